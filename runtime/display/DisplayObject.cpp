@@ -1,0 +1,159 @@
+#include "runtime/display/DisplayObject.h"
+
+#include <algorithm>
+
+namespace rt {
+
+Stage* DisplayObject::stage() const {
+    const DisplayObject* o = this;
+    while (o->parent_) o = o->parent_;
+    return dynamic_cast<Stage*>(const_cast<DisplayObject*>(o));
+}
+
+bool DisplayObject::visibleOnStage() const {
+    for (const DisplayObject* o = this; o; o = o->parent_)
+        if (!o->visible) return false;
+    return onStage();
+}
+
+Matrix DisplayObject::globalMatrix() const {
+    Matrix m = localMatrix();
+    for (const Container* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;
+    return m;
+}
+
+void DisplayObject::renderWithTransform(RenderContext& rc) const {
+    if (!visible || alpha <= 0) return;
+    cairo_t* cr = rc.cr;
+    cairo_save(cr);
+    Matrix m = localMatrix();
+    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+    cairo_transform(cr, &cm);
+    if (alpha < 1) {
+        // Compose the object alone, then blend it once, so overlapping parts do not show through.
+        cairo_push_group(cr);
+        render(rc);
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, std::clamp(alpha, 0.0, 1.0));
+    } else {
+        render(rc);
+    }
+    cairo_restore(cr);
+}
+
+DisplayObject* DisplayObject::hitTest(Point inParent) {
+    if (!visible) return nullptr;
+    Point local = localMatrix().inverted().apply(inParent);
+    if (!hitsContent(local)) return nullptr;
+    return mouseEnabled ? this : nullptr;
+}
+
+DisplayObject* Container::addChild(DisplayObjectPtr child) { return addChildAt(std::move(child), children_.size()); }
+
+DisplayObject* Container::addChildAt(DisplayObjectPtr child, size_t index) {
+    if (!child || child.get() == this) return nullptr;
+    if (child->parent_) child->parent_->removeChild(child.get());
+    index = std::min(index, children_.size());
+    child->parent_ = this;
+    children_.insert(children_.begin() + static_cast<long>(index), child);
+    return child.get();
+}
+
+DisplayObjectPtr Container::removeChild(DisplayObject* child) {
+    int i = childIndex(child);
+    return i < 0 ? nullptr : removeChildAt(static_cast<size_t>(i));
+}
+
+DisplayObjectPtr Container::removeChildAt(size_t index) {
+    if (index >= children_.size()) return nullptr;
+    DisplayObjectPtr c = children_[index];
+    children_.erase(children_.begin() + static_cast<long>(index));
+    c->parent_ = nullptr;
+    return c;
+}
+
+void Container::removeAllChildren() {
+    while (!children_.empty()) removeChildAt(children_.size() - 1);
+}
+
+bool Container::contains(const DisplayObject* o) const {
+    for (; o; o = o->parent()) if (o == this) return true;
+    return false;
+}
+
+int Container::childIndex(const DisplayObject* child) const {
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (children_[i].get() == child) return static_cast<int>(i);
+    return -1;
+}
+
+void Container::setChildIndex(DisplayObject* child, size_t index) {
+    int i = childIndex(child);
+    if (i < 0) return;
+    DisplayObjectPtr c = children_[static_cast<size_t>(i)];
+    children_.erase(children_.begin() + i);
+    index = std::min(index, children_.size());
+    children_.insert(children_.begin() + static_cast<long>(index), c);
+}
+
+DisplayObject* Container::childByName(const std::string& n) const {
+    for (const auto& c : children_)
+        if (c->name == n) return c.get();
+    return nullptr;
+}
+
+DisplayObject* Container::childByPath(const std::string& path) const {
+    const Container* at = this;
+    size_t start = 0;
+    while (true) {
+        size_t dot = path.find('.', start);
+        DisplayObject* o = at->childByName(path.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (!o || dot == std::string::npos) return o;
+        at = dynamic_cast<Container*>(o);
+        if (!at) return nullptr;
+        start = dot + 1;
+    }
+}
+
+Rect Container::contentBounds() const {
+    Rect r;
+    for (const auto& c : children_) r = r.united(c->boundsInParent());
+    return r;
+}
+
+void Container::render(RenderContext& rc) const {
+    // A snapshot: rendering never changes the list, but keep children alive while drawing.
+    for (const auto& c : children_) c->renderWithTransform(rc);
+}
+
+DisplayObject* Container::hitTest(Point inParent) {
+    if (!visible) return nullptr;
+    Point local = localMatrix().inverted().apply(inParent);
+    for (size_t i = children_.size(); i-- > 0;) {
+        DisplayObject* hit = children_[i]->hitTest(local);
+        if (hit) return mouseChildren ? hit : (mouseEnabled ? this : nullptr);
+    }
+    return nullptr;
+}
+
+DisplayObject* Stage::objectUnder(Point p) {
+    for (size_t i = numChildren(); i-- > 0;) {
+        DisplayObject* hit = childAt(i)->hitTest(p);
+        if (hit) return hit;
+    }
+    return this;
+}
+
+void Stage::renderFrame(cairo_t* cr, double deviceScale) const {
+    cairo_save(cr);
+    cairo_scale(cr, deviceScale, deviceScale);
+    cairo_set_source_rgb(cr, ((backgroundColor >> 16) & 255) / 255.0, ((backgroundColor >> 8) & 255) / 255.0,
+                         (backgroundColor & 255) / 255.0);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+    RenderContext rc{cr, deviceScale};
+    render(rc);
+    cairo_restore(cr);
+}
+
+}  // namespace rt

@@ -1,0 +1,129 @@
+// The display list: objects with a transform, containers that own their children, and the stage.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/display/Geometry.h"
+#include "runtime/events/Event.h"
+#include "runtime/util/Json.h"
+
+namespace rt {
+
+class Container;
+class Stage;
+
+struct RenderContext {
+    cairo_t* cr = nullptr;
+    double deviceScale = 1;  // device pixels per stage unit, for crisp text
+};
+
+class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {
+public:
+    DisplayObject() = default;
+    ~DisplayObject() override = default;
+
+    std::string name;  // instance name
+    double x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0, alpha = 1;
+    bool visible = true;
+    bool mouseEnabled = true;  // false: taps pass through to what lies below
+
+    virtual std::string className() const { return "DisplayObject"; }
+
+    Container* parent() const { return parent_; }
+    Stage* stage() const;
+    bool onStage() const { return stage() != nullptr; }
+    // Visible and every ancestor visible.
+    bool visibleOnStage() const;
+
+    Matrix localMatrix() const { return Matrix::compose(x, y, scaleX, scaleY, rotation); }
+    Matrix globalMatrix() const;  // to stage coordinates
+    Point localToGlobal(Point p) const { return globalMatrix().apply(p); }
+    Point globalToLocal(Point p) const { return globalMatrix().inverted().apply(p); }
+
+    // Own content in own coordinates (containers: with their children).
+    virtual Rect contentBounds() const { return {}; }
+    Rect boundsInParent() const { return localMatrix().mapRect(contentBounds()); }
+    Rect boundsOnStage() const { return globalMatrix().mapRect(contentBounds()); }
+
+    // Draws the object in its own coordinates (the caller has applied its transform).
+    virtual void render(RenderContext& rc) const {}
+    // Draws with transform, visibility and alpha.
+    void renderWithTransform(RenderContext& rc) const;
+
+    // The innermost object to receive a pointer event at this point (local coordinates of the parent).
+    virtual DisplayObject* hitTest(Point inParent);
+    // Whether the object's own drawing covers the point (own coordinates).
+    virtual bool hitsContent(Point local) const { return contentBounds().contains(local); }
+
+    // For the scenario driver's `tree`: text when the object shows text.
+    virtual const std::string* shownText() const { return nullptr; }
+    // For descriptions of library classes: a text object fills in its text, box and style.
+    virtual bool describeText(Json& out) const { return false; }
+
+    // Set by the timeline when it placed the object on a frame range.
+    int placementId = -1;
+
+private:
+    friend class Container;
+    Container* parent_ = nullptr;
+};
+
+using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
+
+class Container : public DisplayObject {
+public:
+    std::string className() const override { return "Container"; }
+    bool mouseChildren = true;  // false: the container itself is the target of taps inside it
+
+    size_t numChildren() const { return children_.size(); }
+    DisplayObject* childAt(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+    const std::vector<DisplayObjectPtr>& children() const { return children_; }
+
+    DisplayObject* addChild(DisplayObjectPtr child);
+    DisplayObject* addChildAt(DisplayObjectPtr child, size_t index);
+    DisplayObjectPtr removeChild(DisplayObject* child);
+    DisplayObjectPtr removeChildAt(size_t index);
+    void removeAllChildren();
+    bool contains(const DisplayObject* o) const;
+    int childIndex(const DisplayObject* child) const;
+    void setChildIndex(DisplayObject* child, size_t index);
+    void moveToTop(DisplayObject* child) { setChildIndex(child, children_.size() - 1); }
+
+    DisplayObject* childByName(const std::string& n) const;
+    // Names joined by '.', e.g. "Go_screen.Go".
+    DisplayObject* childByPath(const std::string& path) const;
+    template <class T>
+    T* child(const std::string& path) const { return dynamic_cast<T*>(childByPath(path)); }
+
+    Rect contentBounds() const override;
+    void render(RenderContext& rc) const override;
+    DisplayObject* hitTest(Point inParent) override;
+
+private:
+    std::vector<DisplayObjectPtr> children_;
+};
+
+using ContainerPtr = std::shared_ptr<Container>;
+
+class Stage : public Container {
+public:
+    Stage(double w, double h) : width(w), height(h) {}
+    std::string className() const override { return "Stage"; }
+    const double width, height;
+    uint32_t backgroundColor = 0x000000;
+    // The object under a stage point, or the stage itself when nothing else is there.
+    DisplayObject* objectUnder(Point stagePoint);
+    void renderFrame(cairo_t* cr, double deviceScale) const;
+};
+
+// Makes an object of class T and returns it as shared (the display list shares ownership).
+template <class T, class... A>
+std::shared_ptr<T> make(A&&... a) {
+    return std::make_shared<T>(std::forward<A>(a)...);
+}
+
+}  // namespace rt

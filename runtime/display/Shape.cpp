@@ -1,0 +1,143 @@
+#include "runtime/display/Shape.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace rt {
+
+void setSource(cairo_t* cr, Color c) {
+    cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0,
+                          ((c >> 24) & 255) / 255.0);
+}
+
+namespace {
+void paintPath(cairo_t* cr, const Paint& p) {
+    if (!p.gradient.empty()) {
+        cairo_pattern_t* g = cairo_pattern_create_linear(p.gx0, p.gy0, p.gx1, p.gy1);
+        for (const auto& s : p.gradient)
+            cairo_pattern_add_color_stop_rgba(g, s.offset, ((s.color >> 16) & 255) / 255.0,
+                                              ((s.color >> 8) & 255) / 255.0, (s.color & 255) / 255.0,
+                                              ((s.color >> 24) & 255) / 255.0);
+        cairo_set_source(cr, g);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(g);
+    } else if (p.fill) {
+        setSource(cr, p.fill);
+        cairo_fill_preserve(cr);
+    }
+    if (p.stroke) {
+        setSource(cr, p.stroke);
+        cairo_set_line_width(cr, p.strokeWidth);
+        cairo_stroke_preserve(cr);
+    }
+    cairo_new_path(cr);
+}
+}  // namespace
+
+Shape& Shape::rect(double x, double y, double w, double h, Paint p) {
+    items_.push_back({{x, y, w, h}, [=](cairo_t* cr) { cairo_rectangle(cr, x, y, w, h); }, nullptr, std::move(p)});
+    return *this;
+}
+
+Shape& Shape::roundRect(double x, double y, double w, double h, double r, Paint p) {
+    r = std::min({r, w / 2, h / 2});
+    items_.push_back({{x, y, w, h},
+                      [=](cairo_t* cr) {
+                          cairo_new_sub_path(cr);
+                          cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+                          cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+                          cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+                          cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+                          cairo_close_path(cr);
+                      },
+                      nullptr, std::move(p)});
+    return *this;
+}
+
+Shape& Shape::circle(double cx, double cy, double r, Paint p) {
+    items_.push_back({{cx - r, cy - r, 2 * r, 2 * r},
+                      [=](cairo_t* cr) {
+                          cairo_new_sub_path(cr);
+                          cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+                      },
+                      nullptr, std::move(p)});
+    return *this;
+}
+
+Shape& Shape::path(std::vector<Point> pts, bool closed, Paint p) {
+    Rect b;
+    if (!pts.empty()) {
+        double l = pts[0].x, t = pts[0].y, r = l, bt = t;
+        for (auto& q : pts) l = std::min(l, q.x), t = std::min(t, q.y), r = std::max(r, q.x), bt = std::max(bt, q.y);
+        b = {l, t, std::max(r - l, 0.001), std::max(bt - t, 0.001)};
+    }
+    items_.push_back({b,
+                      [pts, closed](cairo_t* cr) {
+                          for (size_t i = 0; i < pts.size(); ++i)
+                              i == 0 ? cairo_move_to(cr, pts[i].x, pts[i].y) : cairo_line_to(cr, pts[i].x, pts[i].y);
+                          if (closed) cairo_close_path(cr);
+                      },
+                      nullptr, std::move(p)});
+    return *this;
+}
+
+Shape& Shape::custom(Rect bounds, std::function<void(cairo_t*)> draw) {
+    items_.push_back({bounds, nullptr, std::move(draw), {}});
+    return *this;
+}
+
+Rect Shape::contentBounds() const {
+    Rect r;
+    for (const auto& i : items_) r = r.united(i.bounds);
+    return r;
+}
+
+void Shape::render(RenderContext& rc) const {
+    for (const auto& i : items_) {
+        cairo_save(rc.cr);
+        if (i.draw) {
+            i.draw(rc.cr);
+        } else {
+            i.buildPath(rc.cr);
+            paintPath(rc.cr, i.paint);
+        }
+        cairo_restore(rc.cr);
+    }
+}
+
+namespace {
+// Decoded images are shared: a background shown on every visit is read once.
+cairo_surface_t* loadPng(const std::string& path) {
+    static std::map<std::string, cairo_surface_t*> cache;
+    auto it = cache.find(path);
+    if (it != cache.end()) return it->second ? cairo_surface_reference(it->second) : nullptr;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        std::fprintf(stderr, "pelumara: cannot read image %s\n", path.c_str());
+        cairo_surface_destroy(s);
+        cache[path] = nullptr;
+        return nullptr;
+    }
+    cache[path] = s;
+    return cairo_surface_reference(s);
+}
+}  // namespace
+
+Bitmap::Bitmap(const std::string& relativePath) : surface_(loadPng(appPath(relativePath))) {}
+
+Bitmap::~Bitmap() {
+    if (surface_) cairo_surface_destroy(surface_);
+}
+
+double Bitmap::width() const { return surface_ ? cairo_image_surface_get_width(surface_) : 0; }
+double Bitmap::height() const { return surface_ ? cairo_image_surface_get_height(surface_) : 0; }
+
+void Bitmap::render(RenderContext& rc) const {
+    if (!surface_) return;
+    cairo_set_source_surface(rc.cr, surface_, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(rc.cr), CAIRO_FILTER_GOOD);
+    cairo_paint(rc.cr);
+}
+
+}  // namespace rt

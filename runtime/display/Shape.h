@@ -1,0 +1,87 @@
+// Vector artwork drawn with Cairo, and bitmaps from PNG files.
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/display/DisplayObject.h"
+#include "runtime/util/Paths.h"
+
+namespace rt {
+
+// 0xAARRGGBB; rgb(0xRRGGBB) gives an opaque colour.
+using Color = uint32_t;
+constexpr Color rgb(uint32_t c) { return 0xFF000000u | c; }
+constexpr Color rgba(uint32_t c, double a) { return (static_cast<uint32_t>(a * 255 + 0.5) << 24) | (c & 0xFFFFFF); }
+void setSource(cairo_t* cr, Color c);
+
+struct GradientStop {
+    double offset;
+    Color color;
+};
+
+// How a path is painted: a solid fill or a linear gradient, and an optional stroke.
+struct Paint {
+    Color fill = 0;  // 0: no fill
+    std::vector<GradientStop> gradient;  // linear, from (gx0, gy0) to (gx1, gy1)
+    double gx0 = 0, gy0 = 0, gx1 = 0, gy1 = 0;
+    Color stroke = 0;  // 0: no stroke
+    double strokeWidth = 1;
+
+    static Paint solid(Color c) { Paint p; p.fill = c; return p; }
+    static Paint outline(Color c, double w) { Paint p; p.stroke = c; p.strokeWidth = w; return p; }
+    static Paint vertical(double y0, double y1, std::vector<GradientStop> stops) {
+        Paint p; p.gradient = std::move(stops); p.gy0 = y0; p.gy1 = y1; return p;
+    }
+    Paint& withStroke(Color c, double w) { stroke = c; strokeWidth = w; return *this; }
+};
+
+class Shape : public DisplayObject {
+public:
+    std::string className() const override { return "Shape"; }
+
+    Shape& rect(double x, double y, double w, double h, Paint p);
+    Shape& roundRect(double x, double y, double w, double h, double radius, Paint p);
+    Shape& circle(double cx, double cy, double r, Paint p);
+    // A polygon through the points; closed when `closed`.
+    Shape& path(std::vector<Point> points, bool closed, Paint p);
+    // Free drawing for artwork the primitives above don't cover; bounds as given.
+    Shape& custom(Rect bounds, std::function<void(cairo_t*)> draw);
+    void clear() { items_.clear(); }
+
+    Rect contentBounds() const override;
+    void render(RenderContext& rc) const override;
+
+private:
+    struct Item {
+        Rect bounds;
+        std::function<void(cairo_t*)> buildPath;  // null for custom
+        std::function<void(cairo_t*)> draw;       // custom only
+        Paint paint;
+    };
+    std::vector<Item> items_;
+};
+
+using ShapePtr = std::shared_ptr<Shape>;
+
+// A PNG image from the app's folder; a missing file draws nothing and takes no taps.
+class Bitmap : public DisplayObject {
+public:
+    explicit Bitmap(const std::string& relativePath);
+    ~Bitmap() override;
+    std::string className() const override { return "Bitmap"; }
+    bool loaded() const { return surface_ != nullptr; }
+    double width() const;
+    double height() const;
+    Rect contentBounds() const override { return {0, 0, width(), height()}; }
+    void render(RenderContext& rc) const override;
+
+private:
+    cairo_surface_t* surface_ = nullptr;
+};
+
+}  // namespace rt

@@ -1,0 +1,124 @@
+// The frame loop: it owns the clock and runs every tick in a fixed order.
+//   1. input events that arrived since the last tick, one at a time, in order
+//   2. completions that are due (file loads, sound loads, sound ends)
+//   3. timers that are due
+//   4. every playing clip advances one frame
+//   5. enter-frame listeners, in the order they were added (tweens and fades among them)
+//   6. the stage is rendered (by the host)
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "runtime/display/DisplayObject.h"
+
+namespace rt {
+
+// The app's one frame rate.
+inline constexpr int kFrameRate = 24;
+inline constexpr double kStageWidth = 960, kStageHeight = 640;
+
+struct InputEvent {
+    enum Type { Down, Move, Up, KeyDown, Activate, Deactivate } type;
+    double x = 0, y = 0;
+    Key key = Key::None;
+};
+
+// Work that finishes elsewhere (a worker thread) and completes on the main thread at step 2.
+class PendingWork {
+public:
+    // From any thread: the completion to run on the main thread.
+    void finish(std::function<void()> completion);
+    // From any thread: the work failed and never completes.
+    void abandon();
+
+private:
+    friend class FrameLoop;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool finished_ = false, abandoned_ = false;
+    std::function<void()> completion_;
+    int64_t dueTick_ = 0;
+};
+
+class FrameLoop {
+public:
+    static FrameLoop& instance();
+
+    Stage& stage() { return *stage_; }
+    std::shared_ptr<Stage> stagePtr() { return stage_; }
+    // A new, empty stage and clock (tests).
+    void reset();
+
+    int64_t tickCount() const { return tick_; }
+    double seconds() const { return static_cast<double>(tick_) / kFrameRate; }
+
+    // Headless: the clock is virtual and due work is waited for, so runs are deterministic.
+    bool headless = true;
+    int loadLatency = 1;  // ticks from a request to its completion, at least
+
+    void queueInput(const InputEvent& e);
+
+    // Work that completes no earlier than `latencyTicks` ticks from now (loadLatency when negative).
+    std::shared_ptr<PendingWork> startWork(int latencyTicks = -1);
+    // A completion at a given tick of the clock (e.g. the end of a sound).
+    std::shared_ptr<PendingWork> completeAt(int64_t tick, std::function<void()> completion);
+
+    // One-shot timers on the clock; cancelled timers never fire.
+    uint64_t addTimer(double milliseconds, std::function<void()> fire);
+    void cancelTimer(uint64_t id);
+    size_t pendingTimers() const { return timers_.size(); }
+
+    // Steps 1 to 5; the host renders afterwards.
+    void runTick();
+
+    // The object a pointer press went down on (for click detection).
+    DisplayObject* pressed() const { return pressed_.lock().get(); }
+
+private:
+    FrameLoop();
+    void dispatchInput(const InputEvent& e);
+    void deliverCompletions();
+    void fireTimers();
+
+    std::shared_ptr<Stage> stage_;
+    int64_t tick_ = 0;
+    std::mutex inputMutex_;
+    std::deque<InputEvent> input_;
+    std::list<std::shared_ptr<PendingWork>> work_;
+    struct TimerEntry {
+        uint64_t id;
+        double due;  // seconds
+        std::function<void()> fire;
+    };
+    std::list<TimerEntry> timers_;
+    uint64_t nextTimer_ = 1;
+    std::weak_ptr<DisplayObject> pressed_;
+};
+
+// Exit, keep-awake, the Back key, activation and deactivation, and the processor's name.
+class Application : public EventDispatcher {
+public:
+    static Application& instance();
+    void exit() { exitRequested_ = true; }
+    bool exitRequested() const { return exitRequested_; }
+    void clearExit() { exitRequested_ = false; }
+    void keepAwake(bool on);
+    bool keepingAwake() const { return keepAwake_; }
+    // "ARM" on 32- and 64-bit ARM, else the processor's own name; overridable for tests.
+    std::string architecture() const;
+    void setArchitecture(const std::string& arch) { archOverride_ = arch; }
+
+private:
+    bool exitRequested_ = false;
+    bool keepAwake_ = false;
+    std::string archOverride_;
+};
+
+}  // namespace rt

@@ -1,0 +1,306 @@
+#include "runtime/host/Host.h"
+
+#include <cairo.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "runtime/host/FrameLoop.h"
+#include "runtime/timeline/Clip.h"
+#include "runtime/util/Paths.h"
+
+namespace rt {
+
+HostReports& HostReports::instance() {
+    static HostReports r;
+    return r;
+}
+
+bool parseHostOptions(int argc, char** argv, HostOptions& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "pelumara: %s needs a value\n", a.c_str());
+                return false;
+            }
+            into = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--scenario") {
+            if (!value(o.scenario)) return false;
+        } else if (a == "--app-dir") {
+            if (!value(o.appDir)) return false;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return false;
+        } else if (a == "--arch") {
+            if (!value(o.arch)) return false;
+        } else if (a == "--describe") {
+            if (!value(o.describe)) return false;
+        } else if (a == "--load-latency") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            long n = std::strtol(v.c_str(), &end, 10);
+            if (*end || n < 1 || n > 100000) {
+                std::fprintf(stderr, "pelumara: --load-latency wants a number of ticks from 1, not %s\n", v.c_str());
+                return false;
+            }
+            o.loadLatency = static_cast<int>(n);
+        } else {
+            std::fprintf(stderr, "pelumara: unknown option %s\n", a.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+Json describeClass(const std::string& className) {
+    DisplayObjectPtr o = ClassLibrary::instance().create(className);
+    if (!o) return nullptr;
+    Json out = Json::object();
+    out.set("class", className);
+    auto* clip = dynamic_cast<Clip*>(o.get());
+    out.set("frameCount", clip ? clip->totalFrames() : 1);
+    Json labels = Json::array();
+    Json texts = Json::array();
+    if (clip) {
+        for (const auto& l : clip->labels()) labels.push(Json::object().set("name", l.name).set("frame", l.frame));
+        for (size_t i = 0; i < clip->placements().size(); ++i) {
+            DisplayObject* placed = clip->placedObject(i);
+            const Placement& p = clip->placements()[i];
+            Json t = Json::object();
+            t.set("kind", p.tag).set("line", p.group);
+            if (!placed || !placed->describeText(t)) continue;
+            t.set("first", p.first).set("last", p.last);
+            texts.push(std::move(t));
+        }
+    }
+    out.set("labels", std::move(labels));
+    out.set("texts", std::move(texts));
+    return out;
+}
+
+Json describeTree(const DisplayObject& o) {
+    Json n = Json::object();
+    n.set("name", o.name).set("class", o.className());
+    n.set("x", o.x).set("y", o.y).set("scaleX", o.scaleX).set("scaleY", o.scaleY);
+    n.set("rotation", o.rotation).set("alpha", o.alpha).set("visible", o.visible);
+    Rect b = o.boundsOnStage();
+    n.set("bounds", Json::Array{b.x, b.y, b.width, b.height});
+    if (auto* clip = dynamic_cast<const Clip*>(&o)) {
+        n.set("currentFrame", clip->currentFrame()).set("totalFrames", clip->totalFrames());
+    }
+    if (const std::string* t = o.shownText()) n.set("text", *t);
+    if (auto* c = dynamic_cast<const Container*>(&o)) {
+        Json kids = Json::array();
+        for (const auto& child : c->children()) kids.push(describeTree(*child));
+        n.set("children", std::move(kids));
+    }
+    return n;
+}
+
+bool writeStagePng(const std::string& file) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kStageWidth),
+                                                    static_cast<int>(kStageHeight));
+    cairo_t* cr = cairo_create(s);
+    FrameLoop::instance().stage().renderFrame(cr, 1.0);
+    cairo_destroy(cr);
+    std::error_code ec;
+    auto parent = std::filesystem::path(file).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    bool ok = cairo_surface_write_to_png(s, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(s);
+    return ok;
+}
+
+namespace {
+
+// The root clip: the stage's first child.
+Container* root() {
+    Stage& st = FrameLoop::instance().stage();
+    return st.numChildren() ? dynamic_cast<Container*>(st.childAt(0)) : nullptr;
+}
+
+DisplayObject* findVisible(const std::string& path, std::string& why) {
+    Container* r = root();
+    DisplayObject* o = r ? (path.empty() ? r : r->childByPath(path)) : nullptr;
+    if (!o) {
+        why = "no object " + path;
+        return nullptr;
+    }
+    if (!o->visibleOnStage()) {
+        why = "object " + path + " is hidden";
+        return nullptr;
+    }
+    return o;
+}
+
+struct Driver {
+    std::ostream& out;
+    int lineNo = 0;
+
+    bool tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            FrameLoop::instance().runTick();
+            if (Application::instance().exitRequested()) return false;
+        }
+        return true;
+    }
+    void input(InputEvent::Type t, double x = 0, double y = 0, Key k = Key::None) {
+        InputEvent e{t, x, y, k};
+        FrameLoop::instance().queueInput(e);
+    }
+    int fail(const std::string& msg) {
+        std::cerr << "scenario line " << lineNo << ": " << msg << "\n";
+        return 1;
+    }
+};
+
+}  // namespace
+
+int runScenarioText(const std::string& text, std::ostream& out) {
+    Driver d{out};
+    std::istringstream in(text);
+    std::string line;
+    auto& loop = FrameLoop::instance();
+    while (std::getline(in, line)) {
+        ++d.lineNo;
+        std::string cmdLine = line;
+        size_t hash = cmdLine.find('#');
+        if (hash != std::string::npos) cmdLine.erase(hash);
+        while (!cmdLine.empty() && std::isspace(static_cast<unsigned char>(cmdLine.back()))) cmdLine.pop_back();
+        std::istringstream words(cmdLine);
+        std::string cmd;
+        if (!(words >> cmd)) continue;
+        bool running = true;
+        if (cmd == "frames") {
+            long n = -1;
+            if (!(words >> n) || n < 0) return d.fail("frames wants a number");
+            running = d.tick(static_cast<int>(n));
+        } else if (cmd == "tap" || cmd == "press" || cmd == "drag") {
+            std::string path, why;
+            words >> path;
+            DisplayObject* o = findVisible(path, why);
+            if (!o) return d.fail(why);
+            Point c = o->boundsOnStage().centre();
+            if (cmd == "tap") {
+                d.input(InputEvent::Down, c.x, c.y);
+                d.input(InputEvent::Up, c.x, c.y);
+                running = d.tick();
+            } else if (cmd == "press") {
+                d.input(InputEvent::Down, c.x, c.y);
+                running = d.tick();
+            } else {
+                double dx = 0, dy = 0;
+                if (!(words >> dx >> dy)) return d.fail("drag wants PATH DX DY");
+                d.input(InputEvent::Down, c.x, c.y);
+                running = d.tick();
+                const int steps = 4;
+                for (int s = 1; s <= steps && running; ++s) {
+                    d.input(InputEvent::Move, c.x + dx * s / steps, c.y + dy * s / steps);
+                    running = d.tick();
+                }
+                if (running) {
+                    d.input(InputEvent::Up, c.x + dx, c.y + dy);
+                    running = d.tick();
+                }
+            }
+        } else if (cmd == "down" || cmd == "move" || cmd == "up") {
+            double x = 0, y = 0;
+            if (!(words >> x >> y)) return d.fail(cmd + " wants X Y");
+            d.input(cmd == "down" ? InputEvent::Down : cmd == "move" ? InputEvent::Move : InputEvent::Up, x, y);
+            running = d.tick();
+        } else if (cmd == "key") {
+            std::string k;
+            words >> k;
+            d.input(InputEvent::KeyDown, 0, 0, k == "back" ? Key::Back : Key::Other);
+            running = d.tick();
+        } else if (cmd == "activate" || cmd == "deactivate") {
+            d.input(cmd == "activate" ? InputEvent::Activate : InputEvent::Deactivate);
+            running = d.tick();
+        } else if (cmd == "shot") {
+            std::string file;
+            if (!(words >> file)) return d.fail("shot wants a file");
+            if (!writeStagePng(file)) return d.fail("cannot write " + file);
+        } else if (cmd == "state") {
+            auto& r = HostReports::instance();
+            Json s = r.state ? r.state() : Json::object();
+            if (auto* rc = dynamic_cast<Clip*>(root())) {
+                s.set("rootFrame", rc->currentFrame()).set("scene", rc->currentScene().name);
+            }
+            out << s.dump() << "\n";
+        } else if (cmd == "tree") {
+            std::string path, why;
+            words >> path;
+            Container* r = root();
+            DisplayObject* o = r ? (path.empty() ? r : r->childByPath(path)) : nullptr;
+            if (!o) return d.fail("no object " + path);
+            out << describeTree(*o).dump() << "\n";
+        } else if (cmd == "music") {
+            auto& r = HostReports::instance();
+            Json m = r.music ? r.music() : Json::object().set("track", nullptr).set("gain", 0.0).set("loops", false);
+            out << m.dump() << "\n";
+        } else if (cmd == "echo") {
+            std::string rest;
+            std::getline(words, rest);
+            size_t s = rest.find_first_not_of(' ');
+            out << (s == std::string::npos ? "" : rest.substr(s)) << "\n";
+        } else {
+            return d.fail("unknown command " + cmd);
+        }
+        out.flush();
+        if (!running) {
+            out << "exited at tick " << loop.tickCount() << "\n";
+            return 0;
+        }
+    }
+    return 0;
+}
+
+int runScenario(const std::string& file, std::ostream& out) {
+    std::ifstream f(file);
+    if (!f) {
+        std::cerr << "pelumara: cannot read scenario " << file << "\n";
+        return 1;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return runScenarioText(ss.str(), out);
+}
+
+int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>& makeRoot) {
+    if (!options.appDir.empty()) setAppDir(options.appDir);
+    if (!options.dataDir.empty()) setDataDir(options.dataDir);
+    if (!options.arch.empty()) Application::instance().setArchitecture(options.arch);
+    auto& loop = FrameLoop::instance();
+    loop.headless = options.headless || !options.describe.empty();
+    loop.loadLatency = options.loadLatency;
+
+    if (!options.describe.empty()) {
+        Json d = describeClass(options.describe);
+        if (d.dump() == "null") {
+            std::fprintf(stderr, "pelumara: no library class %s\n", options.describe.c_str());
+            return 1;
+        }
+        std::cout << d.dump() << "\n";
+        return 0;
+    }
+    if (options.headless && options.scenario.empty()) {
+        std::fprintf(stderr, "pelumara: --headless needs --scenario FILE\n");
+        return 1;
+    }
+    loop.stage().addChild(makeRoot());
+    if (options.headless) return runScenario(options.scenario, std::cout);
+    return runWindow();
+}
+
+}  // namespace rt

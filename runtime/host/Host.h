@@ -1,0 +1,45 @@
+// Starting the app under one of the two hosts: a window, or headless with a scenario file.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "runtime/display/DisplayObject.h"
+#include "runtime/util/Json.h"
+
+namespace rt {
+
+struct HostOptions {
+    bool headless = false;
+    std::string scenario;   // headless: the scenario file
+    std::string appDir;     // the app's folder
+    std::string dataDir;    // where the local store lives
+    std::string arch;       // overrides the reported processor architecture
+    int loadLatency = 1;    // headless: ticks before a file load completes
+    std::string describe;   // a library class to describe, instead of running
+};
+
+// Parses the command line; returns false (after one line on standard error) on a bad option.
+bool parseHostOptions(int argc, char** argv, HostOptions& out);
+
+// What the scenario driver reports, filled in by the app and the services.
+struct HostReports {
+    static HostReports& instance();
+    std::function<Json()> state;  // the root clip's fields
+    std::function<Json()> music;  // the track playing, its gain, whether it loops
+};
+
+// Runs the app: makes the root (after the host has set up paths and services) and adds it to the stage.
+int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>& makeRoot);
+
+// Pieces of the headless host, usable from tests.
+Json describeClass(const std::string& className);  // null when the class is unknown
+Json describeTree(const DisplayObject& o);
+int runScenario(const std::string& file, std::ostream& out);
+int runScenarioText(const std::string& text, std::ostream& out);
+// Writes the stage as it looks now, at scale 1.
+bool writeStagePng(const std::string& file);
+
+int runWindow();
+
+}  // namespace rt

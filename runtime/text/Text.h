@@ -1,0 +1,116 @@
+// Rich text objects and plain text fields, laid out with Pango over the app's own fonts only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/display/DisplayObject.h"
+#include "runtime/display/Shape.h"
+
+namespace rt {
+
+enum class VAlign { Top, Middle, Bottom };
+enum class TextAlign { Start, Center, End, Justify };
+
+// The style of one run of text.
+struct SpanStyle {
+    std::string family = "Arial";
+    double size = 12;
+    bool bold = false;
+    bool italic = false;
+    Color color = rgb(0x000000);
+    Color background = 0;  // 0: none; a colour with alpha 0 is a transparent background
+    bool kerning = true;
+    double trackingPercent = 0;
+};
+
+struct Span {
+    std::string text;
+    SpanStyle style;
+};
+
+struct RichTextFormat {
+    bool paragraph = false;  // false: point text, lines break only at explicit line ends
+    double width = 100, height = 20;  // the box, from the object's origin
+    double inset = 2;                 // on each of the four sides
+    VAlign valign = VAlign::Top;
+    TextAlign align = TextAlign::Start;          // a justified paragraph...
+    TextAlign lastLineAlign = TextAlign::Start;  // ...ends with a line aligned like this
+    double lineHeightPercent = 120;              // of the font size
+    std::string locale = "en_US";
+};
+
+// A read-only rich text object: one paragraph of one or more spans in a box.
+class RichText : public DisplayObject {
+public:
+    RichText(RichTextFormat format, std::vector<Span> spans);
+    // One span in one style.
+    RichText(RichTextFormat format, SpanStyle style, std::string text);
+    ~RichText() override;
+    std::string className() const override { return "RichText"; }
+
+    const RichTextFormat& format() const { return format_; }
+    const std::vector<Span>& spans() const { return spans_; }
+    // The whole text (spans joined); setting it keeps the first span's style.
+    const std::string& text() const { return text_; }
+    void setText(const std::string& text);
+
+    Rect contentBounds() const override { return {0, 0, format_.width, format_.height}; }
+    void render(RenderContext& rc) const override;
+    const std::string* shownText() const override { return &text_; }
+    bool describeText(Json& out) const override;
+
+    // Glyphs the fonts could not draw in the last layout (0 when every code point had a glyph).
+    int unknownGlyphs(double deviceScale = 1) const;
+
+private:
+    RichTextFormat format_;
+    std::vector<Span> spans_;
+    std::string text_;
+};
+
+using RichTextPtr = std::shared_ptr<RichText>;
+
+// A plain text field: one default format, left to right, optional wrap to its width.
+struct TextFieldFormat {
+    std::string family = "Times New Roman";
+    double size = 12;
+    bool bold = false;
+    Color color = rgb(0x000000);
+    TextAlign align = TextAlign::Start;
+};
+
+class TextField : public DisplayObject {
+public:
+    TextField(double width, double height, TextFieldFormat format = {});
+    std::string className() const override { return "TextField"; }
+    double width, height;
+    bool selectable = false;
+    bool wordWrap = false;
+    TextFieldFormat defaultFormat;
+    const std::string& text() const { return text_; }
+    void setText(const std::string& t) { text_ = t; }
+
+    Rect contentBounds() const override { return {0, 0, width, height}; }
+    void render(RenderContext& rc) const override;
+    const std::string* shownText() const override { return &text_; }
+
+private:
+    std::string text_;
+};
+
+using TextFieldPtr = std::shared_ptr<TextField>;
+
+// Embedded font classes, registered by class name; each maps to a bundled font file and its family.
+class FontRegistry {
+public:
+    static FontRegistry& instance();
+    // Registering a class twice is harmless. Unknown class names return false.
+    bool registerFont(const std::string& className);
+    bool isRegistered(const std::string& className) const;
+    // The file that a requested family (and weight) resolves to, as fontconfig matches it.
+    std::string resolve(const std::string& family, bool bold = false) const;
+};
+
+}  // namespace rt

@@ -1,0 +1,17 @@
+// Where the app's own files and the user's data live.
+#pragma once
+
+#include <string>
+
+namespace rt {
+
+// The app's folder, against which assets and data files are found.
+void setAppDir(const std::string& dir);
+const std::string& appDir();
+std::string appPath(const std::string& relative);
+
+// The folder of the local store (created on first use).
+void setDataDir(const std::string& dir);
+const std::string& dataDir();
+
+}  // namespace rt
