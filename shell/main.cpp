@@ -1,29 +1,33 @@
-#include "runtime/display/Shape.h"
+#include <filesystem>
+
 #include "runtime/host/Host.h"
-#include "runtime/timeline/Clip.h"
+#include "shell/RootClip.h"
+#include "shell/Symbols.h"
 
 namespace {
-// A few frames that show the runtime at work, until the player stands.
-class DemoRoot : public rt::Clip {
-public:
-    DemoRoot() : rt::Clip(48) {
-        for (int i = 0; i < 4; ++i) {
-            place(i * 12, i * 12 + 11, [i] {
-                auto s = rt::make<rt::Shape>();
-                s->roundRect(100 + i * 190, 260, 160, 120, 16, rt::Paint::solid(rt::rgb(0xC8501E)));
-                s->name = "box" + std::to_string(i);
-                return s;
-            });
-        }
-        finishPlacement();
-    }
-    std::string className() const override { return "DemoRoot"; }
-};
+// The app's folder: beside the binary when installed, else the repository's.
+std::string defaultAppDir(const char* argv0) {
+    std::error_code ec;
+    auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+    if (ec) exe = std::filesystem::absolute(argv0, ec);
+    auto beside = exe.parent_path() / "app";
+    if (std::filesystem::exists(beside / "plm.xml", ec)) return beside.string();
+    return PELUMARA_SOURCE_APP_DIR;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     rt::HostOptions options;
-    options.appDir = PELUMARA_SOURCE_APP_DIR;
+    options.appDir = defaultAppDir(argv[0]);
     if (!rt::parseHostOptions(argc, argv, options)) return 2;
-    return rt::runHost(options, [] { return std::make_shared<DemoRoot>(); });
+    shell::registerLibrary();
+    return rt::runHost(options, [] {
+        auto root = std::make_shared<shell::RootClip>();
+        std::weak_ptr<shell::RootClip> weak = root;
+        rt::HostReports::instance().state = [weak] {
+            auto r = weak.lock();
+            return r ? r->stateReport() : rt::Json::object();
+        };
+        return root;
+    });
 }

@@ -1,0 +1,120 @@
+// Play and pause under an owner, the segment pause slider, and the label watcher that halts the verse at
+// each of its labels for the slider's value x 3 seconds.
+#include <algorithm>
+
+#include "runtime/anim/Easing.h"
+#include "runtime/anim/Tween.h"
+#include "shell/RootClip.h"
+#include "shell/Symbols.h"
+
+namespace shell {
+
+namespace {
+constexpr double kPanelShownY = 465, kPanelHiddenY = 700;
+constexpr int kSlideFrames = 30;
+}  // namespace
+
+void RootClip::give_order_forpalaypause(const VerseClipPtr& clip, const std::string& owner) {
+    auto* face = obj<rt::Clip>("pauseplay");
+    if (!order_to_play) {
+        stopBolean = false;
+        if (clip) clip->halt();
+        if (face) face->gotoAndStop(owner == "BG_vol_bar" ? 4 : 3);
+        order_to_play = true;
+        movie_clip_name = owner;
+        allow_Mc_to_Add = true;
+    } else if (owner == movie_clip_name) {
+        stopBolean = true;
+        if (clip) clip->resume();
+        callforLabel(currentGalleryItem - 1);
+        if (face) face->gotoAndStop(1);
+        order_to_play = false;
+        allow_Mc_to_Add = false;
+    }
+}
+
+void RootClip::slidePanel(rt::DisplayObject* panel, double from, double to, bool hideAtEnd) {
+    if (!panel) return;
+    auto tween = rt::Tween::start(panel->shared_from_this(), "y", rt::ease::elasticInOut, from, to, kSlideFrames);
+    if (hideAtEnd) {
+        std::weak_ptr<rt::DisplayObject> weak = panel->shared_from_this();
+        tween->addEventListener(rt::ev::Complete, "hide", [weak](rt::Event&) {
+            if (auto p = weak.lock()) p->visible = false;
+        });
+    }
+}
+
+void RootClip::pause_bar_visible(rt::Event&) {
+    auto* bar = obj("pause_bar");
+    if (!pause_Boolean && stopBolean) {
+        stopBolean = false;
+        pause_Boolean = true;
+        if (bar) bar->visible = true;
+        if (auto* fill = obj("pause_bar.mask_vol")) fill->scaleX = pause_in_sec;
+        slidePanel(bar, kPanelHiddenY, kPanelShownY, false);
+    } else if (pause_Boolean && !stopBolean) {
+        stopBolean = true;
+        pause_Boolean = false;
+        if (bar && bar->visible) slidePanel(bar, kPanelShownY, kPanelHiddenY, true);
+    }
+}
+
+void RootClip::pauseplay_function(rt::Event&) { give_order_forpalaypause(currentClip(), "FF"); }
+
+void RootClip::pause_bar_start_drag(rt::Event&) {
+    if (rt::Stage* st = stage())
+        st->addEventListener(rt::ev::MouseMove, "pause_bar_On_MOVE", [this](rt::Event& e) { pause_bar_On_MOVE(e); });
+}
+
+void RootClip::pause_bar_On_MOVE(rt::Event& e) {
+    auto* bar = obj("pause_bar");
+    auto* hand = obj("pause_bar.hand");
+    if (!bar || !hand) return;
+    rt::Point p = bar->globalToLocal({e.stageX, e.stageY});
+    hand->x = std::clamp(p.x, SliderPanel::kMinX, SliderPanel::kMaxX);
+    hand->y = SliderPanel::kHandY;
+    pause_in_sec = (hand->x + 4) * -0.06;
+    if (auto* fill = obj("pause_bar.mask_vol")) fill->scaleX = pause_in_sec;
+}
+
+void RootClip::stop_drag_pause_bar(rt::Event&) {
+    if (rt::Stage* st = stage()) st->removeEventListener(rt::ev::MouseMove, "pause_bar_On_MOVE");
+}
+
+void RootClip::callforLabel(int32_t index) {
+    VerseClipPtr clip = index >= 0 && index < static_cast<int32_t>(mcList.size()) ? mcList[static_cast<size_t>(index)]
+                                                                                    : nullptr;
+    watchedClip_ = clip;
+    watchedLabels_ = clip ? clip->segmentLabels() : std::vector<rt::FrameLabel>{};
+    labelcount = clip ? clip->playheadLabelNumber() : 0;
+    // Only one watcher runs: attaching under the same key replaces the one running.
+    removeEventListener(rt::ev::EnterFrame, "callforLabel");
+    addEventListener(rt::ev::EnterFrame, "callforLabel", [this](rt::Event&) {
+        if (allow_Mc_to_Add) {
+            removeEventListener(rt::ev::EnterFrame, "callforLabel");
+            return;
+        }
+        const size_t next = static_cast<size_t>(labelcount + 1);
+        if (labelcount + 1 < 0 || next >= watchedLabels_.size() || !watchedClip_) {
+            removeEventListener(rt::ev::EnterFrame, "callforLabel");
+            return;
+        }
+        if (watchedClip_->playheadFrame() == watchedLabels_[next].frame && pause_in_sec > 0) {
+            timelinePause = std::make_shared<rt::Timer>(pause_in_sec * 3 * 1000);
+            timelinePause->addEventListener(rt::ev::Timer, "timerHandler_pause",
+                                            [this](rt::Event& e) { timerHandler_pause(e); });
+            timelinePause->start();
+            watchedClip_->halt();
+            labelcount = watchedClip_->playheadLabelNumber();
+        }
+    });
+}
+
+void RootClip::timerHandler_pause(rt::Event&) {
+    VerseClipPtr clip = currentClip();
+    if (!clip) return;
+    auto* face = obj<rt::Clip>("pauseplay");
+    if (!order_to_play && face && face->currentFrame() == 1) clip->resume();
+}
+
+}  // namespace shell

@@ -1,0 +1,328 @@
+#include "shell/RootClip.h"
+
+#include "runtime/host/FrameLoop.h"
+#include "shell/Screens.h"
+#include "shell/Symbols.h"
+#include "shell/content/Content.h"
+
+namespace shell {
+
+namespace {
+
+rt::RichTextPtr headingBox(double w, double h, const std::string& text) {
+    rt::RichTextFormat f;
+    f.paragraph = true;
+    f.width = w;
+    f.height = h;
+    f.inset = 2;
+    f.valign = rt::VAlign::Top;
+    f.align = rt::TextAlign::Center;
+    f.lineHeightPercent = 175;
+    rt::SpanStyle s;
+    s.family = "Constantia";
+    s.size = 45;
+    s.bold = true;
+    s.color = rt::rgb(0xffffff);
+    auto t = std::make_shared<rt::RichText>(f, s, text);
+    t->name = "Heading_box";
+    t->x = (960 - w) / 2;
+    t->y = (68 - h) / 2 - 9;  // the tall line height sets the text low in its box
+    t->mouseEnabled = false;
+    return t;
+}
+
+}  // namespace
+
+RootClip::RootClip() : rt::Clip(kTotalFrames) {
+    setScenes({{"Intro", 1, 100},
+               {"Select_language", 101, 2},
+               {"Help_page", 103, 11},
+               {"Index", 114, 2},
+               {"Adhyay_page", 116, 2}});
+    // 1. The frame scripts.
+    addFrameScript(kLanguageFrame, [this] { frame102(); });
+    addFrameScript(kHelpFrame, [this] { frame103(); });
+    addFrameScript(kIndexFrame, [this] { frame114(); });
+    addFrameScript(kPlayerFrame, [this] { frame116(); });
+    // 2. The fonts of its rich text.
+    auto& fonts = rt::FontRegistry::instance();
+    if (!fonts.isRegistered("Font1_38")) {
+        fonts.registerFont("Font1_38");
+        fonts.registerFont("Font_37");
+        fonts.registerFont("Sanskrit2003");
+    }
+    // 3. The timeline's content, with the rich text in its stated order between the artwork layers.
+    screens::placeBelowTexts(*this);
+    placeRichText();
+    screens::placeAboveTexts(*this);
+    finishPlacement();
+    // 4. The remaining embedded fonts.
+    fonts.registerFont("Constantia");
+    fonts.registerFont("Sanskrit2003");
+    fonts.registerFont("symbol");
+    mcList.resize(kVerses);
+}
+
+void RootClip::placeRichText() {
+    using namespace screens;
+    place(kHelpFirst, kHelpLast, [] {
+        rt::RichTextFormat f;
+        f.paragraph = true;
+        f.width = 1091.6;
+        f.height = 234.45;
+        f.inset = 2;
+        f.valign = rt::VAlign::Middle;
+        f.align = rt::TextAlign::Justify;
+        f.lastLineAlign = rt::TextAlign::Start;
+        f.lineHeightPercent = 118.833333;
+        f.locale = "en_GB";
+        rt::SpanStyle s;
+        s.family = "Mangal";
+        s.size = 35;
+        s.bold = true;
+        s.color = rt::rgb(0x000000);
+        s.kerning = false;
+        auto t = std::make_shared<rt::RichText>(f, s, content::kHelpHindiTranslation);
+        t->name = "hindi_t_box";
+        t->x = kPanelX + 19 * IPhoneScroll::kScale;
+        t->y = kPanelY - 4 * IPhoneScroll::kScale;
+        t->scaleX = t->scaleY = IPhoneScroll::kScale;
+        t->mouseEnabled = false;
+        return t;
+    });
+    place(kHelpFirst, kHelpLast, [] { return headingBox(638.75, 62.2, "Pelumara:1"); });
+    // The two lines of verse 1 in Devanagari, as the player shows them (holder scaled 2).
+    const verses::VerseClipData* v1 = verses::findVerseClip("a1v1h");
+    for (int i : {1, 0}) {
+        double width = i == 1 ? 316 : 262.95;
+        std::string text = v1 && v1->lines.size() > static_cast<size_t>(i) ? v1->lines[static_cast<size_t>(i)].text : "";
+        place(kHelpFirst, kHelpLast, [=] {
+            rt::RichTextFormat f;
+            f.width = width;
+            f.height = VerseClip::kBoxHeight;
+            f.align = rt::TextAlign::Center;
+            f.lineHeightPercent = 175;
+            rt::SpanStyle s;
+            s.family = "Sanskrit 2003";
+            s.size = 20;
+            auto t = std::make_shared<rt::RichText>(f, s, text);
+            t->scaleX = t->scaleY = 2;
+            t->x = kHolderX - width;
+            t->y = kHolderY + (i - 1) * VerseClip::kBoxHeight * 2;
+            t->mouseEnabled = false;
+            return t;
+        });
+    }
+    place(kPlayerFirst, kPlayerLast, [] { return headingBox(576.15, 49.3, "Pelumara"); });
+}
+
+// ---- Screen flow ----
+
+void RootClip::frame102() {
+    stop();
+    if (auto* btns = obj("btns"))
+        btns->addEventListener(rt::ev::Click, "selected_Btn_function", [this](rt::Event& e) { selected_Btn_function(e); });
+}
+
+void RootClip::selected_Btn_function(rt::Event& e) {
+    if (!e.target || (e.target->name != "eng_btn" && e.target->name != "hindi_btn")) return;
+    slelected_btn = e.target->name;
+    gotoAndPlay(3, currentScene().name);
+}
+
+void RootClip::frame103() {
+    for (const char* name : {"nex", "bac", "Skip"}) attachClick(name, "goNextback", &RootClip::goNextback);
+    stop();
+}
+
+void RootClip::goNextback(rt::Event& e) {
+    rt::DisplayObject* t = e.target;
+    if (!t) return;
+    const std::string parent = t->parent() ? t->parent()->name : "";
+    if (parent == "bac") nextFrame();
+    else if (parent == "nex") prevFrame();
+    else if (t->name == "Skip") nextScene();
+}
+
+void RootClip::frame114() {
+    DECAY_index = 0.93;
+    MOUSE_DOWN_DECAY_index = 0.9;
+    SPEED_SPRINGNESS_index = 0.4;
+    BOUNCING_SPRINGESS_index = 0.08;
+    _velocity_index = 0;
+    _mouseDown_index = false;
+    if (auto* canvas = obj("_myScrollElement_index._canvasHeight_in")) _canvasHeight_index = canvas->contentBounds().height;
+    stop();
+    attachPress("_myScrollElement_index.scroll_mc", "on_mouse_down_index", &RootClip::on_mouse_down_index);
+    attachClick("ply_btn", "go_next_page", &RootClip::go_next_page);
+}
+
+void RootClip::go_next_page(rt::Event&) { gotoAndPlay(2, currentScene().name); }
+
+void RootClip::frame116() {
+    stop();                                                         // 1
+    Loop_count = 0;                                                 // 2
+    Adhyay_array.clear();                                           // 3
+    verse_array.clear();
+    dd_check_fav_array.clear();
+    currentGalleryItem = 0;                                         // 4
+    Remove_verse_No = 0;
+    Get_verse_No = 0;
+    adhyay = 1;                                                     // 5
+    totalsloks = 16;
+    mcList.assign(kVerses, nullptr);                                // 6
+    Index_square_text.clear();
+    stopBolean = true;                                              // 7
+    targetID_NaN = true;
+    so3 = rt::LocalStore::open("favourite2");                       // 8
+    pause_in_sec = 0;                                               // 9
+    currentGalleryItem = 1;                                         // 10
+    addMovieFromLibrary("a" + std::to_string(adhyay) + "v" + std::to_string(currentGalleryItem));
+    Get_verse_No = 1;                                               // 11
+    myXML.reset();                                                  // 12
+    myList.clear();
+    Hindi_trans.clear();
+    Eng_trans.clear();
+    start_xml_load();                                               // 13
+    attachClick("right", "nextmc", &RootClip::nextmc);              // 14
+    attachClick("left", "prevmc", &RootClip::prevmc);
+    timeline_totalFrame = dd_mc ? dd_mc->frameCount() : 0;          // 15
+    volumeControl = VolumeSetting{};                                // 16
+    soundControl = rt::SoundChannel::idle();
+    dd_vol = 0.2;
+    sound_No = 0;
+    attachClick("Bg_music_btn", "chang_sound", &RootClip::chang_sound);
+    soundcontrol(3);
+    if (auto* bar = obj("pause_bar")) bar->visible = false;         // 17
+    attachPress("pauseplay", "pause_bar_visible", &RootClip::pause_bar_visible);
+    attachPress("pause_bar.hand", "pause_bar_start_drag", &RootClip::pause_bar_start_drag);
+    rt::Stage* st = stage();
+    if (st)
+        st->addEventListener(rt::ev::MouseUp, "stop_drag_pause_bar", [this](rt::Event& e) { stop_drag_pause_bar(e); });
+    if (auto* bar = obj("vol_bar")) bar->visible = false;           // 18
+    attachPress("Bg_vol_btn", "vol_bar_visible", &RootClip::vol_bar_visible);
+    attachPress("vol_bar.hand", "vol_bar_start_drag", &RootClip::vol_bar_start_drag);
+    if (st) st->addEventListener(rt::ev::MouseUp, "stop_drag_vol_bar", [this](rt::Event& e) { stop_drag_vol_bar(e); });
+    labelcount = 0;                                                 // 19
+    attachClick("pauseplay", "pauseplay_function", &RootClip::pauseplay_function);  // 20
+    attachClick("Loop_btn", "loop", &RootClip::loop);
+    attachClick("home_btn", "go_homePage", &RootClip::go_homePage);
+    ChapNo = 1;                                                     // 21
+    totalsloks_function();
+    add_adhyay = false;
+    attachClick("go_btn", "getverseNO2", &RootClip::getverseNO2);
+    attachClick("Go_screen.Go", "setverse", &RootClip::setverse);
+    ytween_value = 0;
+    Mc_scrollable();
+    gg = true;
+    fav_Mc_array.clear();                                           // 22
+    del_btn_array.clear();
+    delete_btn_array.clear();
+    fav_add_remove = true;
+    edit_on = false;
+    del_btn_visible = false;
+    dd_check_fav_Boolean = false;
+    bookmark_visible(true, false);
+    get_data_from_so();
+    if (auto* fav = obj("fav_mc")) fav->visible = false;
+    attachClick("fav_btn", "addFavourite", &RootClip::addFavourite);
+    DECAY_fav = 0.93;                                               // 23
+    MOUSE_DOWN_DECAY_fav = 0.9;
+    SPEED_SPRINGNESS_fav = 0.9;
+    BOUNCING_SPRINGESS_fav = 0.3;
+    _velocity_fav = 0;
+    _mouseDown_fav = false;
+    canvasHeight_of_fav_function();
+    attachPress("fav_mc.fav_scroll", "on_mouse_down_fav", &RootClip::on_mouse_down_fav);
+    attachClick("fav_mc.fav_scroll", "verseid", &RootClip::verseid);
+    attachClick("scrollmc", "clicked", &RootClip::clicked);         // 24
+    attachClick("Go_screen.Go_Back", "setverse", &RootClip::setverse);  // 25
+    attachClick("exit_btn", "exit", &RootClip::exit);               // 26
+    auto& app = rt::Application::instance();                        // 27
+    if (app.architecture() == "ARM") {
+        app.addEventListener(rt::ev::Activate, "handleActivate", [this](rt::Event& e) { handleActivate(e); });
+        app.addEventListener(rt::ev::Deactivate, "handleDeactivate", [this](rt::Event& e) { handleDeactivate(e); });
+        app.addEventListener(rt::ev::KeyDown, "handleKeys", [this](rt::Event& e) { handleKeys(e); });
+    }
+}
+
+void RootClip::go_homePage(rt::Event&) {
+    if (!stopBolean || allow_Mc_to_Add) return;
+    removeEventListener(rt::ev::EnterFrame, "call_frame");                      // 1
+    if (rt::Stage* st = stage()) {                                              // 2
+        st->removeEventListener(rt::ev::MouseUp, "stop_drag_vol_bar");
+        st->removeEventListener(rt::ev::MouseUp, "stop_drag_pause_bar");
+    }
+    stopFavScroll();                                                            // 3
+    if (timelinePause) timelinePause->removeEventListener(rt::ev::Timer, "timerHandler_pause");  // 4
+    removeMcfromstage(currentGalleryItem - 1);                                  // 5
+    currentGalleryItem = 0;                                                     // 6
+    allow_Mc_to_Add = true;
+    stopMusic();                                                                // 7
+    gotoAndPlay(1, "Select_language");                                          // 8
+    set_so_data();                                                              // 9
+    favBolean = false;                                                          // 10
+}
+
+void RootClip::exit(rt::Event&) { rt::Application::instance().exit(); }
+void RootClip::handleActivate(rt::Event&) { rt::Application::instance().keepAwake(true); }
+void RootClip::handleDeactivate(rt::Event&) { rt::Application::instance().exit(); }
+void RootClip::handleKeys(rt::Event& e) {
+    if (e.key == rt::Key::Back) rt::Application::instance().exit();
+}
+
+// ---- Helpers ----
+
+void RootClip::attachClick(const std::string& path, const std::string& key, void (RootClip::*handler)(rt::Event&)) {
+    if (auto* o = obj(path)) o->addEventListener(rt::ev::Click, key, [this, handler](rt::Event& e) { (this->*handler)(e); });
+}
+
+void RootClip::attachPress(const std::string& path, const std::string& key, void (RootClip::*handler)(rt::Event&)) {
+    if (auto* o = obj(path))
+        o->addEventListener(rt::ev::MouseDown, key, [this, handler](rt::Event& e) { (this->*handler)(e); });
+}
+
+VerseClipPtr RootClip::currentClip() const {
+    if (currentGalleryItem < 1 || currentGalleryItem > static_cast<int32_t>(mcList.size())) return nullptr;
+    return mcList[static_cast<size_t>(currentGalleryItem - 1)];
+}
+
+rt::Json RootClip::stateReport() const {
+    rt::Json s = rt::Json::object();
+    s.set("slelected_btn", slelected_btn).set("adhyay", adhyay).set("currentGalleryItem", currentGalleryItem);
+    s.set("totalsloks", totalsloks).set("stopBolean", stopBolean).set("allow_Mc_to_Add", allow_Mc_to_Add);
+    s.set("Loop_count", Loop_count);
+    rt::Json clips = rt::Json::array();
+    for (const auto& c : mcList) clips.push(c ? rt::Json(c->className()) : rt::Json());
+    s.set("mcList", std::move(clips));
+    s.set("dd_mc", dd_mc ? rt::Json(dd_mc->className()) : rt::Json());
+    s.set("timeline_totalFrame", timeline_totalFrame);
+    VerseClipPtr cur = currentClip();
+    s.set("clipFrame", cur ? rt::Json(cur->playheadFrame()) : rt::Json());
+    s.set("clipPlaying", cur ? rt::Json(cur->isPlaying()) : rt::Json());
+    s.set("labelcount", labelcount).set("pause_in_sec", pause_in_sec).set("order_to_play", order_to_play);
+    s.set("movie_clip_name", movie_clip_name).set("pause_Boolean", pause_Boolean);
+    s.set("timelinePause", timelinePause ? rt::Json(timelinePause->running()) : rt::Json());
+    s.set("dd_vol", dd_vol).set("sound_No", sound_No).set("vol_Boolean", vol_Boolean);
+    s.set("volumeControl", volumeControl.volume);
+    s.set("Hindi_trans", Hindi_trans).set("Eng_trans", Eng_trans);
+    s.set("myXML", myXML ? rt::Json(true) : rt::Json());
+    s.set("myList", static_cast<int>(myList.size()));
+    s.set("ChapNo", ChapNo).set("add_adhyay", add_adhyay).set("gg", gg).set("ytween_value", ytween_value);
+    s.set("Index_square_text", static_cast<int>(Index_square_text.size()));
+    s.set("Get_verse_No", Get_verse_No).set("Remove_verse_No", Remove_verse_No).set("Prev_adhyay", Prev_adhyay);
+    s.set("so3", so3 ? rt::Json(true) : rt::Json());
+    s.set("fav_count", fav_count);
+    rt::Json chapters = rt::Json::array(), vs = rt::Json::array(), keys = rt::Json::array();
+    for (double a : Adhyay_array) chapters.push(a);
+    for (int v : verse_array) vs.push(v);
+    for (const auto& k : dd_check_fav_array) keys.push(k);
+    s.set("Adhyay_array", std::move(chapters)).set("verse_array", std::move(vs)).set("dd_check_fav_array", std::move(keys));
+    s.set("favBolean", favBolean).set("edit_on", edit_on).set("del_btn_visible", del_btn_visible);
+    s.set("targetID_NaN", targetID_NaN).set("fav_Mc_array", static_cast<int>(fav_Mc_array.size()));
+    s.set("dd_check_fav", dd_check_fav).set("dd_check_fav_Boolean", dd_check_fav_Boolean);
+    s.set("current_delete_fav", current_delete_fav).set("fav_add_remove", fav_add_remove);
+    return s;
+}
+
+}  // namespace shell

@@ -1,0 +1,186 @@
+// The app's outermost clip: its timeline carries the screens (intro, language choice, eleven help pages,
+// the chapter index and the verse player), and its fields hold the whole player state.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/anim/Timer.h"
+#include "runtime/io/Sound.h"
+#include "runtime/io/Store.h"
+#include "runtime/text/Text.h"
+#include "runtime/timeline/Clip.h"
+#include "runtime/util/Json.h"
+#include "shell/VerseClip.h"
+
+namespace shell {
+
+class Loop_btn_MC_50;
+class Bg_music_btn_53;
+
+class RootClip : public rt::Clip {
+public:
+    RootClip();
+    std::string className() const override { return "RootClip"; }
+
+    // Root frames of the screens.
+    static constexpr int kLanguageFrame = 102, kHelpFrame = 103, kIndexFrame = 114, kPlayerFrame = 116;
+    static constexpr int kTotalFrames = 117;
+    static constexpr int kVerses = 16;
+
+    // ---- Start-up and screen flow ----
+    std::string slelected_btn;
+    int adhyay = 1;
+    int32_t currentGalleryItem = 0;
+    int32_t totalsloks = 16;
+    bool stopBolean = false;
+    bool allow_Mc_to_Add = false;
+
+    void selected_Btn_function(rt::Event& e);
+    void goNextback(rt::Event& e);
+    void go_next_page(rt::Event& e);
+    void go_homePage(rt::Event& e);
+    void exit(rt::Event& e);
+    void handleActivate(rt::Event& e);
+    void handleDeactivate(rt::Event& e);
+    void handleKeys(rt::Event& e);
+
+    // ---- Verse loader and navigation ----
+    int32_t Loop_count = 0;
+    std::vector<VerseClipPtr> mcList;  // at verse - 1
+    VerseClipPtr dd_mc;
+    int32_t timeline_totalFrame = 0;
+
+    void nextmc(rt::Event& e);
+    void prevmc(rt::Event& e);
+    void Movie_clip_property(int32_t verse, int32_t oldIndex, int32_t chapter);
+    void addMovieFromLibrary(const std::string& className);
+    void removeMcfromstage(int32_t index);
+    void call_frame(rt::Event& e);
+    void loop(rt::Event& e);
+    void Heading_function(int32_t chapter, int32_t verse);
+
+    // ---- Play/pause and segment pauses ----
+    int32_t labelcount = 0;
+    double pause_in_sec = 0;
+    bool order_to_play = false;
+    std::string movie_clip_name;
+    bool pause_Boolean = false;
+    std::shared_ptr<rt::Timer> timelinePause;
+
+    void give_order_forpalaypause(const VerseClipPtr& clip, const std::string& owner);
+    void pause_bar_visible(rt::Event& e);
+    void pauseplay_function(rt::Event& e);
+    void pause_bar_start_drag(rt::Event& e);
+    void pause_bar_On_MOVE(rt::Event& e);
+    void stop_drag_pause_bar(rt::Event& e);
+    void callforLabel(int32_t index);
+    void timerHandler_pause(rt::Event& e);
+
+    // ---- Background music and volume ----
+    double dd_vol = 0.2;
+    int32_t sound_No = 0;
+    std::shared_ptr<rt::SoundChannel> soundControl;
+    struct VolumeSetting {
+        double volume = 1;
+    } volumeControl;
+    bool vol_Boolean = false;
+
+    void soundcontrol(int32_t track);
+    void chang_sound(rt::Event& e);
+    void volupdown(double volume);
+    void vol_bar_visible(rt::Event& e);
+    void vol_bar_start_drag(rt::Event& e);
+    void vol_bar_On_MOVE(rt::Event& e);
+    void stop_drag_vol_bar(rt::Event& e);
+    void stopMusic();
+
+    // ---- Translations ----
+    std::string Hindi_trans, Eng_trans;
+    std::shared_ptr<pugi::xml_document> myXML;
+    std::vector<pugi::xml_node> myList;
+
+    void start_xml_load();
+    void showData(const std::string& text);
+    void loadXML(int32_t position);
+    void translation_hindi_eng(bool showHindi, bool showEnglish);
+    void clicked(rt::Event& e);
+
+    // ---- Verse picker ----
+    int32_t ChapNo = 1;
+    bool add_adhyay = false;
+    bool gg = true;
+    double ytween_value = 0;
+    std::vector<rt::TextFieldPtr> Index_square_text;
+    int32_t Get_verse_No = 0, Remove_verse_No = 0, Prev_adhyay = 16;
+
+    void totalsloks_function();
+    void Mc_scrollable();
+    void getverseNO2(rt::Event& e);
+    void setverse(rt::Event& e);
+
+    // ---- Favourites store and window ----
+    std::shared_ptr<rt::LocalStore> so3;
+    int32_t fav_count = -1;
+    std::vector<double> Adhyay_array;
+    std::vector<int32_t> verse_array;
+    std::vector<std::string> dd_check_fav_array;
+    bool favBolean = false, edit_on = false, del_btn_visible = false, targetID_NaN = true;
+    std::vector<rt::DisplayObjectPtr> fav_Mc_array, del_btn_array, delete_btn_array;
+    std::string dd_check_fav;
+    bool dd_check_fav_Boolean = false;
+    int32_t current_delete_fav = 0;
+    bool fav_add_remove = true;
+
+    void get_data_from_so();
+    void set_so_data();
+    void Back_fav1();
+    void bookmark_visible(bool addShown, bool removeShown);
+    void addFavourite(rt::Event& e);
+    void verseid(rt::Event& e);
+    void canvasHeight_of_fav_function();
+
+    // ---- Kinetic scroll constants and state ----
+    double DECAY_index = 0, MOUSE_DOWN_DECAY_index = 0, SPEED_SPRINGNESS_index = 0, BOUNCING_SPRINGESS_index = 0;
+    double DECAY_fav = 0, MOUSE_DOWN_DECAY_fav = 0, SPEED_SPRINGNESS_fav = 0, BOUNCING_SPRINGESS_fav = 0;
+    double _velocity_index = 0, _canvasHeight_index = 0, _velocity_fav = 0, _canvasHeight_fav = 0;
+    bool _mouseDown_index = false, _mouseDown_fav = false;
+    void on_mouse_down_index(rt::Event& e);
+    void on_mouse_down_fav(rt::Event& e);
+    void stopFavScroll();
+
+    // The player's fields as the scenario driver's `state` prints them.
+    rt::Json stateReport() const;
+
+    // Screen objects by instance name (null when the root is not on their screen).
+    template <class T = rt::DisplayObject>
+    T* obj(const std::string& path) const { return dynamic_cast<T*>(childByPath(path)); }
+    // The clip of the current verse (the one the loader created last), if any.
+    VerseClipPtr currentClip() const;
+
+private:
+    void frame102();
+    void frame103();
+    void frame114();
+    void frame116();
+    void placeTimelineArt();
+    void placeRichText();
+    void onFadeEnd();
+    void setLoopText(const std::string& text);
+    void attachClick(const std::string& path, const std::string& key, void (RootClip::*handler)(rt::Event&));
+    void attachPress(const std::string& path, const std::string& key, void (RootClip::*handler)(rt::Event&));
+    void slidePanel(rt::DisplayObject* panel, double from, double to, bool hideAtEnd);
+
+    // The label watcher's hold on the clip it watches and that clip's labels.
+    VerseClipPtr watchedClip_;
+    std::vector<rt::FrameLabel> watchedLabels_;
+    std::shared_ptr<rt::Sound> pendingTrack_;                // the track that plays in a loop
+    std::shared_ptr<std::function<void()>> loopTrack_;       // plays it again at its end
+    uint64_t musicRequest_ = 0;  // the newest track request; older loads and loops are dropped
+};
+
+}  // namespace shell

@@ -1,0 +1,138 @@
+#include "shell/VerseClip.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "runtime/text/Text.h"
+
+namespace shell {
+
+namespace {
+
+rt::RichTextFormat verseFormat(double width) {
+    rt::RichTextFormat f;
+    f.paragraph = false;
+    f.width = width;
+    f.height = VerseClip::kBoxHeight;
+    f.inset = 2;
+    f.valign = rt::VAlign::Top;
+    f.align = rt::TextAlign::Center;
+    f.lastLineAlign = rt::TextAlign::Start;
+    f.lineHeightPercent = 175;
+    f.locale = "en_US";
+    return f;
+}
+
+rt::SpanStyle verseStyle(bool highlight, bool transparentBackground) {
+    rt::SpanStyle s;
+    s.family = "Sanskrit 2003";
+    s.size = 20;
+    s.color = highlight ? rt::rgb(0xffffff) : rt::rgb(0x000000);
+    s.background = highlight ? rt::rgb(0xff0000) : (transparentBackground ? rt::rgba(0x000000, 0) : 0);
+    s.kerning = true;
+    return s;
+}
+
+// Uncovers the left part of a highlight, so that a line's highlight steps along it; its last step shows it all.
+class Reveal : public rt::Container {
+public:
+    Reveal(double width, double fraction) : width_(width), fraction_(fraction) { mouseChildren = false; }
+    std::string className() const override { return "LineHighlight"; }
+    void render(rt::RenderContext& rc) const override {
+        cairo_save(rc.cr);
+        cairo_rectangle(rc.cr, 0, 0, width_ * fraction_, VerseClip::kBoxHeight);
+        cairo_clip(rc.cr);
+        rt::Container::render(rc);
+        cairo_restore(rc.cr);
+    }
+    const std::string* shownText() const override { return numChildren() ? childAt(0)->shownText() : nullptr; }
+    bool describeText(rt::Json& out) const override { return numChildren() && childAt(0)->describeText(out); }
+
+private:
+    double width_, fraction_;
+};
+
+}  // namespace
+
+VerseClip::VerseClip(const verses::VerseClipData& data) : rt::Clip(data.frameCount), data_(data) {
+    addFrameScript(kHoldFrame, [this] { onHoldFrame(); });
+    auto& fonts = rt::FontRegistry::instance();
+    if (!fonts.isRegistered("Sanskrit2003")) fonts.registerFont("Sanskrit2003");
+
+    // Lines stand one under the other, centred on the clip's origin.
+    auto lineX = [](double width) { return -width / 2; };
+    for (size_t i = 0; i < data.lines.size(); ++i) {
+        const auto& line = data.lines[i];
+        const double y = static_cast<double>(i) * kBoxHeight;
+        place(0, data.frameCount - 1,
+              [&line, y, lineX] {
+                  auto t = std::make_shared<rt::RichText>(verseFormat(line.width),
+                                                          verseStyle(false, line.transparentBackground), line.text);
+                  t->x = lineX(line.width);
+                  t->y = y;
+                  t->mouseEnabled = false;
+                  return t;
+              },
+              "line", static_cast<int>(i + 1));
+    }
+    struct Step {
+        size_t line, index;
+    };
+    std::vector<Step> steps;
+    for (size_t i = 0; i < data.lines.size(); ++i)
+        for (size_t h = 0; h < data.lines[i].highlights.size(); ++h) steps.push_back({i, h});
+    std::stable_sort(steps.begin(), steps.end(), [&](const Step& a, const Step& b) {
+        return data.lines[a.line].highlights[a.index].first < data.lines[b.line].highlights[b.index].first;
+    });
+    for (const Step& s : steps) {
+        const auto& line = data.lines[s.line];
+        const auto& range = line.highlights[s.index];
+        const double y = static_cast<double>(s.line) * kBoxHeight;
+        const double fraction = static_cast<double>(s.index + 1) / static_cast<double>(line.highlights.size());
+        place(range.first, range.last,
+              [&line, y, fraction, lineX] {
+                  const double w = line.widthOfHighlights();
+                  auto reveal = std::make_shared<Reveal>(w, fraction);
+                  reveal->addChild(std::make_shared<rt::RichText>(verseFormat(w), verseStyle(true, false),
+                                                                  line.textOfHighlights()));
+                  reveal->x = lineX(w);
+                  reveal->y = y;
+                  reveal->mouseEnabled = false;
+                  return reveal;
+              },
+              "highlight", static_cast<int>(s.line + 1));
+    }
+    // One label on the first frame of every step, so that segment pauses fall where the highlight moves on.
+    const auto starts = data.segmentStarts();
+    for (size_t i = 0; i < starts.size(); ++i) addLabel(std::to_string(i), starts[i] + 1);
+    finishPlacement();
+}
+
+std::shared_ptr<VerseClip> VerseClip::createVerseClip(const std::string& className) {
+    return std::dynamic_pointer_cast<VerseClip>(rt::ClassLibrary::instance().create(className));
+}
+
+void VerseClip::addToHolder(rt::Container& holder) {
+    holder.removeAllChildren();
+    holder.addChild(shared_from_this());
+}
+
+int VerseClip::playheadLabelNumber() const {
+    const rt::FrameLabel* l = currentLabel();
+    return l ? std::atoi(l->name.c_str()) : 0;
+}
+
+void VerseClip::removeFromHolder(rt::Container& holder) {
+    if (holder.numChildren()) holder.removeChildAt(0);
+}
+
+void VerseClip::onHoldFrame() { halt(); }
+
+void registerVerseClasses() {
+    auto& lib = rt::ClassLibrary::instance();
+    for (const verses::VerseClipData* data : verses::allVerseClips()) {
+        lib.add(data->className, [data] { return std::make_shared<VerseClip>(*data); });
+    }
+}
+
+}  // namespace shell
