@@ -41,9 +41,31 @@ void DisplayObject::renderWithTransform(RenderContext& rc) const {
     cairo_restore(cr);
 }
 
+namespace {
+// The point in the object's own coordinates; none when the object is scaled to nothing (it covers no area).
+bool toLocal(const DisplayObject& o, Point inParent, Point& local) {
+    Matrix m = o.localMatrix();
+    if (m.a * m.d - m.b * m.c == 0) return false;
+    local = m.inverted().apply(inParent);
+    return true;
+}
+
+// Whether anything the object shows covers the point, whatever the mouse flags inside it.
+bool covers(const DisplayObject& o, Point inParent) {
+    Point local;
+    if (!o.visible || !toLocal(o, inParent, local)) return false;
+    if (auto* c = dynamic_cast<const Container*>(&o)) {
+        for (const auto& child : c->children())
+            if (covers(*child, local)) return true;
+        return false;
+    }
+    return o.hitsContent(local);
+}
+}  // namespace
+
 DisplayObject* DisplayObject::hitTest(Point inParent) {
-    if (!visible) return nullptr;
-    Point local = localMatrix().inverted().apply(inParent);
+    Point local;
+    if (!visible || !toLocal(*this, inParent, local)) return nullptr;
     if (!hitsContent(local)) return nullptr;
     return mouseEnabled ? this : nullptr;
 }
@@ -127,11 +149,18 @@ void Container::render(RenderContext& rc) const {
 }
 
 DisplayObject* Container::hitTest(Point inParent) {
-    if (!visible) return nullptr;
-    Point local = localMatrix().inverted().apply(inParent);
+    Point local;
+    if (!visible || !toLocal(*this, inParent, local)) return nullptr;
+    if (!mouseChildren) {
+        // The container stands for everything inside it, decoration included.
+        if (!mouseEnabled) return nullptr;
+        for (const auto& c : children_)
+            if (covers(*c, local)) return this;
+        return nullptr;
+    }
     for (size_t i = children_.size(); i-- > 0;) {
         DisplayObject* hit = children_[i]->hitTest(local);
-        if (hit) return mouseChildren ? hit : (mouseEnabled ? this : nullptr);
+        if (hit) return hit;
     }
     return nullptr;
 }

@@ -56,8 +56,11 @@ public:
 
     // The innermost object to receive a pointer event at this point (local coordinates of the parent).
     virtual DisplayObject* hitTest(Point inParent);
-    // Whether the object's own drawing covers the point (own coordinates).
-    virtual bool hitsContent(Point local) const { return contentBounds().contains(local); }
+    // Whether the object's own drawing covers the point (own coordinates). Nothing drawn covers nothing.
+    virtual bool hitsContent(Point local) const {
+        Rect b = contentBounds();
+        return !b.empty() && b.contains(local);
+    }
 
     // For the scenario driver's `tree`: text when the object shows text.
     virtual const std::string* shownText() const { return nullptr; }

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "runtime/timeline/Clip.h"
 
 namespace rt {
@@ -144,16 +146,19 @@ void FrameLoop::deliverCompletions() {
 
 void FrameLoop::fireTimers() {
     const double now = seconds() + 1e-9;
-    std::vector<TimerEntry> due;
-    for (auto it = timers_.begin(); it != timers_.end();) {
-        if (it->due <= now) {
-            due.push_back(std::move(*it));
-            it = timers_.erase(it);
-        } else {
-            ++it;
-        }
+    // Due timers fire in the order of their due time (then of their making). Each is looked up again just
+    // before it fires: a timer may cancel another that is due in this same tick.
+    std::vector<std::pair<double, uint64_t>> due;
+    for (const auto& t : timers_)
+        if (t.due <= now) due.emplace_back(t.due, t.id);
+    std::sort(due.begin(), due.end());
+    for (const auto& [when, id] : due) {
+        auto it = std::find_if(timers_.begin(), timers_.end(), [id = id](const TimerEntry& t) { return t.id == id; });
+        if (it == timers_.end()) continue;
+        std::function<void()> fire = std::move(it->fire);
+        timers_.erase(it);
+        fire();
     }
-    for (auto& t : due) t.fire();
 }
 
 Application& Application::instance() {

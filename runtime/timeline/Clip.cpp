@@ -108,14 +108,30 @@ void Clip::updatePlacements() {
             p.instance = p.make();
             if (!p.instance) continue;
             p.instance->placementId = static_cast<int>(i);
-            // Placed objects keep the order of their placement, below anything added by code.
-            size_t at = 0;
-            while (at < numChildren() && childAt(at)->placementId >= 0 &&
-                   childAt(at)->placementId < static_cast<int>(i))
-                ++at;
-            addChildAt(p.instance, at);
+            addChildAt(p.instance, placedChildIndex(i));
         }
     }
+}
+
+size_t Clip::placedChildIndex(size_t placement) const {
+    // Placed objects keep the order of their placement, below anything added by code: just above the
+    // nearest earlier placement shown, else just below the nearest later one, else at the bottom. Only the
+    // current instances of this clip's placements count, wherever code has moved other objects.
+    auto placedAs = [&](const DisplayObject* o) -> long {
+        int id = o->placementId;
+        if (id < 0 || static_cast<size_t>(id) >= placements_.size()) return -1;
+        return placements_[static_cast<size_t>(id)].instance.get() == o ? id : -1;
+    };
+    size_t at = 0;
+    bool earlier = false;
+    for (size_t k = 0; k < numChildren(); ++k) {
+        long id = placedAs(childAt(k));
+        if (id >= 0 && static_cast<size_t>(id) < placement) at = k + 1, earlier = true;
+    }
+    if (earlier) return at;
+    for (size_t k = 0; k < numChildren(); ++k)
+        if (placedAs(childAt(k)) > static_cast<long>(placement)) return k;
+    return 0;
 }
 
 void Clip::enterFrame(int frame) {

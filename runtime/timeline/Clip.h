@@ -91,6 +91,7 @@ protected:
 private:
     void enterFrame(int frame);
     void updatePlacements();
+    size_t placedChildIndex(size_t placement) const;  // where a newly made placed object goes
     int clampFrame(int f) const;
     int sceneStart(const std::string& scene) const;
 
