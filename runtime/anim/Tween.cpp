@@ -1,0 +1,102 @@
+#include "runtime/anim/Tween.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "runtime/host/FrameLoop.h"
+
+namespace rt {
+
+namespace {
+constexpr const char* kStepKey = "frameAnimation.step";
+}
+
+FrameAnimation::~FrameAnimation() = default;
+
+void FrameAnimation::begin(std::shared_ptr<FrameAnimation> self, std::shared_ptr<DisplayObject> target) {
+    target_ = std::move(target);
+    self_ = std::move(self);
+    addEventListener(ev::EnterFrame, kStepKey, [this](Event&) { onEnterFrame(); });
+}
+
+void FrameAnimation::stop() {
+    removeEventListener(ev::EnterFrame, kStepKey);
+    auto keep = std::move(self_);  // may be the last owner: let go at the end of this call
+}
+
+void FrameAnimation::onEnterFrame() {
+    auto keep = self_;  // a Complete listener may drop every other owner
+    if (!keep) return;
+    if (!step()) return;
+    removeEventListener(ev::EnterFrame, kStepKey);
+    self_.reset();
+    Event done(ev::Complete);
+    dispatchEvent(done);
+}
+
+std::shared_ptr<Tween> Tween::start(std::shared_ptr<DisplayObject> target, const std::string& property,
+                                    Easing easing, double begin, double finish, int frames) {
+    auto t = std::shared_ptr<Tween>(new Tween);
+    t->property_ = property;
+    t->easing_ = easing ? easing : ease::linear;
+    t->begin_ = begin;
+    t->finish_ = finish;
+    t->frames_ = std::max(frames, 0);
+    if (target) {
+        DisplayObject& o = *target;
+        if (property == "x") t->field_ = &o.x;
+        else if (property == "y") t->field_ = &o.y;
+        else if (property == "alpha") t->field_ = &o.alpha;
+        else if (property == "scaleX") t->field_ = &o.scaleX;
+        else if (property == "scaleY") t->field_ = &o.scaleY;
+        else if (property == "rotation") t->field_ = &o.rotation;
+    }
+    if (!t->field_) {
+        std::fprintf(stderr, "pelumara: cannot tween %s of %s\n", property.c_str(),
+                     target ? "this object" : "no object");
+        return t;
+    }
+    *t->field_ = begin;
+    t->begin(t, std::move(target));
+    return t;
+}
+
+bool Tween::step() {
+    ++elapsed_;
+    if (elapsed_ >= frames_) {
+        elapsed_ = frames_;
+        *field_ = finish_;
+        return true;
+    }
+    *field_ = easing_(elapsed_, begin_, finish_ - begin_, frames_);
+    return false;
+}
+
+std::shared_ptr<Fade> Fade::start(std::shared_ptr<DisplayObject> target, double seconds, Easing easing) {
+    auto f = std::shared_ptr<Fade>(new Fade);
+    f->easing_ = easing ? easing : ease::linear;
+    f->seconds_ = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0;
+    if (!target) {
+        std::fprintf(stderr, "pelumara: cannot fade no object\n");
+        return f;
+    }
+    target->alpha = 0;
+    f->begin(f, std::move(target));
+    return f;
+}
+
+double Fade::elapsedSeconds() const { return static_cast<double>(frames_) / kFrameRate; }
+
+bool Fade::step() {
+    ++frames_;
+    const double elapsed = elapsedSeconds();
+    // Compared in frames: 0.5 s at 24 frames a second is 12 frames, not a little more or less.
+    if (frames_ >= seconds_ * kFrameRate - 1e-9) {
+        target()->alpha = 1;
+        return true;
+    }
+    target()->alpha = easing_(elapsed, 0, 1, seconds_);
+    return false;
+}
+
+}  // namespace rt
