@@ -1,0 +1,396 @@
+#!/usr/bin/python3
+"""Write the translations file app/plm.xml and the variants of it that the scenario tests use.
+
+The translations are sample content composed for the app: a Hindi and an English rendering of each of the
+sixteen sample verses. They all live in TRANSLATIONS below; to ship other texts, replace that table and
+run the script again.
+
+The file layout is fixed, because the player reads the record by its position and shows each value exactly
+as an XML parser delivers it:
+
+    <BOM><?xml version="1.0" encoding="utf-8"?>
+    <pelumara>
+    <a1v1
+    HindiTranslation="..."
+    EnglishTranslation="...">
+     </a1v1>
+    ...
+    </pelumara>
+
+Verse 4's Hindi value carries one line break, so its record takes five lines. A parser turns that break
+into a blank (attribute-value normalisation), so the value keeps its length of 406 code points either way;
+the file therefore uses LF line ends only (a CR LF pair would add a code point to the stored value).
+
+The variants in tests/scenarios/fixtures/ each break one rule of the format, so that a scenario can show
+what the player does with it:
+
+    plm-no-bom.xml       the same bytes without the byte order mark
+    plm-malformed.xml    cut off in the middle of verse 3's record: not well-formed
+    plm-short.xml        only the records of verses 1 and 2
+    plm-reordered.xml    the records of verses 1 and 2 swapped, their names kept
+    plm-renamed.xml      the children named x1 .. x16, order kept
+    plm-missing-attr.xml verse 1 without its EnglishTranslation
+
+Every variant keeps the texts of plm.xml, and every record's texts begin differently, so a test tells
+which record the panel shows by comparing with the record of plm.xml.
+
+Only the standard library. The script checks what it wrote (parse, counts, layout) and prints a summary;
+with --check it writes nothing and fails when a committed file differs from what it would write.
+
+Usage: tools/make_plm.py [--check] [--root DIR]
+"""
+
+import argparse
+import os
+import sys
+import unicodedata
+import xml.dom.minidom
+import xml.parsers.expat
+import xml.etree.ElementTree as ET
+
+# (HindiTranslation, EnglishTranslation) of verses 1 to 16, in verse order.
+# A "\n" inside a value is written into the file as a line break; only verse 4's Hindi value has one.
+TRANSLATIONS = [
+    # 1
+    ("हे समस्त लोकों के स्वामी, इस स्तोत्र के आरंभ में मैं हाथ जोड़कर आपको प्रणाम करता हूँ। आप हर "
+     "हृदय में जलने वाली ज्योति हैं, सज्जनों का आश्रय हैं और अपने भक्तों का आनंद हैं। आपकी स्तुति "
+     "आरंभ करते हुए मेरी वाणी और मेरा मन केवल आप में ही लगा रहे।",
+     "O Lord of all the worlds, at the very start of this hymn I bow before you with folded hands. You "
+     "are the light that shines in every heart, the shelter of the good and the joy of those who love "
+     "you. As I begin to sing your praise, let my voice and my mind stay fixed on you alone."),
+    # 2
+    ("हे प्रभु, आपके सिवा मेरा कोई दूसरा सहारा नहीं है। जैसे डरा हुआ बालक दौड़कर माँ की गोद में छिप "
+     "जाता है, वैसे ही मैं अपनी सारी चिंताएँ लेकर आपके चरणों में आया हूँ। मेरा हाथ थाम लीजिए और मुझे "
+     "अपने पास रखिए, क्योंकि आपकी शरण में न भय है, न दुःख।",
+     "O Lord, I have no other refuge but you. Like a frightened child who runs to hide in its mother's "
+     "lap, I come to your feet with all my cares. Take my hand and keep me near you, for in your "
+     "shelter there is neither fear nor sorrow."),
+    # 3
+    ("आपका रूप वर्षा के बादल की तरह श्यामल और कोमल है, आपके नेत्र कमल की पंखुड़ियों जैसे हैं और आपके "
+     "मुख पर मधुर मुस्कान रहती है। जो एक बार भी आपको अपने हृदय में देख लेता है, वह बाकी सब भूल जाता "
+     "है। हे प्रभु, आपका मनोहर रूप हर पल मेरे मन की आँखों के सामने रहे।",
+     "Your form is dark and gentle like a rain cloud, your eyes are like lotus petals, and a soft smile "
+     "rests on your face. Whoever sees you even once within the heart forgets every other sight. O "
+     "Lord, let your lovely form shine before my inner eye at every moment."),
+    # 4
+    ("हे करुणा के सागर, जो भी आपको पुकारता है, आप उसे कभी नहीं ठुकराते। आप गिरे हुए को उठाते हैं, थके "
+     "हुए को सांत्वना देते हैं और सच्चे पछतावे के साथ आने वाले को क्षमा कर देते हैं। हे प्रभु, मैं "
+     "दुर्बल हूँ और दोषों से भरा हूँ, फिर भी मुझे अपने बल से\nअधिक आपकी दया पर भरोसा है। जैसे सूखी "
+     "धरती पर वर्षा बरसती है, वैसे ही मुझ पर अपनी कृपा बरसाइए, ताकि मेरा जीवन आपकी भक्ति से फिर से "
+     "हरा-भरा हो जाए और सदैव खिला रहे।",
+     "O ocean of compassion, you never turn away anyone who calls to you. You lift up the fallen, you "
+     "comfort the weary, and you forgive the one who comes to you with a truly sorry heart. I am weak "
+     "and full of failings, yet I trust in your kindness much more than in my own strength. Pour your "
+     "mercy upon me as the rain pours upon the dry earth, and let my life grow green again with "
+     "devotion to you."),
+    # 5
+    ("जैसे धरती पेड़ों को थामे रहती है, वैसे ही आप सारे संसार को थामे हुए हैं। आप सूर्य को उसके मार्ग पर "
+     "और तारों को रात के आकाश में सँभाले रखते हैं, और सबसे छोटे जीव की भी उतने ही स्नेह से रक्षा करते "
+     "हैं जितने स्नेह से सबसे बड़े की। हे सबके रक्षक, मेरी भी रक्षा कीजिए, मैं भी आपका ही हूँ।",
+     "Just as the earth holds up the trees, you hold up the whole world. You keep the sun on its path "
+     "and the stars in the night sky, and you watch over the smallest creature as tenderly as over the "
+     "mightiest. O protector of all, guard me too, for I am one of your own."),
+    # 6
+    ("आपका पावन नाम मधु से भी मीठा और सुबह के दीपक से भी उजला है। जो प्रेम से उसे जपता है, वह बीते "
+     "हुए कल के बोझ से मुक्त होकर निर्भय आगे बढ़ता है। हे प्रभु, आपका नाम सदा मेरे होठों पर रहे और "
+     "उसका संगीत सदा मेरे हृदय में गूँजता रहे।",
+     "Your holy name is sweeter than honey and brighter than the lamp at dawn. Whoever repeats it with "
+     "love is freed from the weight of the past and walks on without fear. O Lord, let your name be "
+     "always on my lips and its music always in my heart."),
+    # 7
+    ("जैसे सूर्य उगते ही अँधेरा भाग जाता है, वैसे ही आपको याद करने वाले से भय और पाप दूर भाग जाते हैं। "
+     "हे सब दुःखों को हरने वाले, मेरे मन की छायाएँ मिटा दीजिए और उसे अपने निर्मल प्रकाश से भर "
+     "दीजिए, ताकि मैं अपने चारों ओर हर वस्तु में आपको देख सकूँ।",
+     "As darkness flees when the sun rises, so fear and wrongdoing flee from the one who remembers you. "
+     "O remover of all sorrow, drive the shadows from my mind and fill it with your clear light, so "
+     "that I may see you in everything around me."),
+    # 8
+    ("मेरा मन भौंरे की तरह एक फूल से दूसरे फूल पर भटकता रहता है और उसे कहीं चैन नहीं मिलता। हे प्रभु, "
+     "उसे अपने चरण-कमलों की ओर खींच लीजिए, जहाँ सबसे मीठा अमृत बहता है, और उसे वहीं संतुष्ट होकर "
+     "रहने दीजिए, ताकि वह फिर कभी संसार के क्षणिक सुखों को न खोजे।",
+     "My mind wanders like a bee from flower to flower and finds no rest anywhere. O Lord, draw it to "
+     "the lotus of your feet, where the sweetest nectar flows, and let it stay there content, never "
+     "again seeking the passing pleasures of the world."),
+    # 9
+    ("तीनों लोकों के स्वामी पुरुषोत्तम के लिए मैं स्तुति के गीत गाता हूँ। हे श्रीनिवास, लक्ष्मी के "
+     "निवास-स्थान, अपने इस बालक को करुणा भरी दृष्टि से निहारिए और अपनी कोमल कृपा-दृष्टि सदा मुझ पर "
+     "बनाए रखिए।",
+     "To the Supreme Person, the lord of the three worlds, I sing my hymns of praise. O Shrinivasa, "
+     "dwelling place of the goddess of fortune, look upon me, your child, with eyes full of compassion, "
+     "and let that gentle glance rest on me always."),
+    # 10
+    ("इस संसार का सागर बहुत विशाल है और उसकी लहरें बहुत ऊँची हैं, और मेरी छोटी-सी नाव हर हवा के झोंके "
+     "से डगमगाती है। हे प्रभु, मेरे माँझी बन जाइए, अपने मज़बूत हाथों में पतवार थाम लीजिए और मुझे सकुशल "
+     "उस पार ले चलिए, जहाँ आप पर भरोसा करने वाले सभी को शांति मिलती है।",
+     "The ocean of this worldly life is wide and its waves run high, and my little boat is tossed about "
+     "by every wind. O Lord, be my boatman: take the oar in your strong hands and carry me safely to "
+     "the far shore, where all who trust in you find peace."),
+    # 11
+    ("मेरे पास आपको चढ़ाने के लिए न सोना है, न आपके चरणों में रखने योग्य कोई बड़े कर्म। मैं केवल प्रेम "
+     "से जलाया हुआ एक दीपक, विरह के कुछ आँसू और एक ऐसा हृदय लाया हूँ जो आपके सिवा कुछ नहीं चाहता। हे "
+     "प्रभु, आप धन से नहीं, प्रेम से प्रसन्न होते हैं; मेरी यह छोटी-सी भेंट स्वीकार कीजिए।",
+     "I have no gold to offer you and no great deeds to lay at your feet. I bring only a lamp lit with "
+     "love, a few tears of longing and a heart that wants nothing but you. O Lord, you are pleased by "
+     "love and not by riches; accept this small offering of mine."),
+    # 12
+    ("हे जनार्दन, आपको स्मरण करते ही मेरा मन आनंद से भर जाता है और उसकी सारी बेचैनी मिट जाती है। हे "
+     "श्रीपति, दिन हो या रात, मैं आपके दोनों पावन चरणों का स्मरण करता रहता हूँ, क्योंकि मेरे हृदय को "
+     "केवल उन्हीं में विश्राम मिलता है।",
+     "O Janardana, when I remember you, my mind fills with joy and all its restlessness falls away. O "
+     "lord of Shri, by day and by night I keep your two holy feet in my remembrance, for my heart finds "
+     "its rest in them alone."),
+    # 13
+    ("हे प्रभु, आपके आगे झुककर और आपकी पूजा करके मैं धीमे स्वर में पावन मंत्रों और स्तोत्रों का जप करता "
+     "हूँ। हे हरि, हे विष्णु, मैं प्रतिदिन आपके अनेक नामों का कीर्तन करता हूँ, और हर नाम के साथ मेरा "
+     "हृदय आपके और निकट आ जाता है।",
+     "Bowing low before you, O Lord, and offering my worship, I softly recite the sacred mantras and "
+     "hymns. O Hari, O Vishnu, every day I sing your many names aloud, and with each name my heart "
+     "comes closer to you."),
+    # 14
+    ("हे विष्णु, जिनकी पूजा ऋषि-मुनि करते हैं, मैं धरती पर सिर टिकाकर आपको प्रणाम करता हूँ। हे अच्युत, "
+     "कभी न डिगने वाले प्रभु, अपनी दयालु दृष्टि से इस दीन आत्मा की दुःख से आज भी और सदा रक्षा कीजिए।",
+     "O Vishnu, worshipped by the sages, I bow before you with my head upon the ground. O Achyuta, "
+     "unfailing one, with your kind glance protect this humble soul from sorrow, today and always."),
+    # 15
+    ("हे लक्ष्मीपति, करुणा के सागर, मैं आपके पावन चरणों में नमन करता हूँ। हे श्रीपति, आपके आगे सिर "
+     "झुकाकर मैं कहता हूँ कि मैं आपका दास हूँ। हे पुरुषोत्तम, मेरी रक्षा कीजिए और मुझे कभी अपने से दूर "
+     "मत होने दीजिए।",
+     "O husband of Lakshmi, ocean of compassion, I bow at your holy feet. O lord of Shri, with my head "
+     "bowed before you I say: I am your servant. Protect me, O Supreme Person, and never let me stray "
+     "from your side."),
+    # 16
+    ("वे अविनाशी और अनंत हैं, सब प्राणियों की अंतरात्मा हैं, शुद्ध हैं और शांत हैं। उन दीनों के बंधु, "
+     "सच्चा ज्ञान देने वाले, लक्ष्मी के स्वामी केशव को मैं बार-बार प्रणाम करता हूँ।",
+     "He is the imperishable and endless one, the inner self of all beings, pure and at peace. To him, "
+     "the friend of the lowly, the giver of true knowledge, the lord of Shri, to Keshava I bow again "
+     "and again."),
+]
+
+BOM = "\ufeff"
+DECLARATION = '<?xml version="1.0" encoding="utf-8"?>'
+ROOT = "pelumara"
+
+# Verse 4's values have these lengths as the parser delivers them; every other value stays in SHORTEST..LONGEST.
+VERSE4_HINDI_LENGTH = 406
+VERSE4_ENGLISH_LENGTH = 394
+SHORTEST, LONGEST = 150, 406
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.normpath(os.path.join(HERE, os.pardir))
+PLM = os.path.join("app", "plm.xml")
+FIXTURES = os.path.join("tests", "scenarios", "fixtures")
+
+
+def escape(value):
+    # The sample texts avoid these characters; a dropped-in translation may not. Lengths count the parsed value.
+    return value.replace("&", "&amp;").replace("<", "&lt;").replace('"', "&quot;")
+
+
+def record(name, hindi, english):
+    """One record in the file's layout; None leaves that attribute out."""
+    lines = ["<" + name]
+    if hindi is not None:
+        lines.append('HindiTranslation="%s"' % escape(hindi))
+    if english is not None:
+        lines.append('EnglishTranslation="%s"' % escape(english))
+    lines[-1] += ">"
+    lines.append(" </%s>" % name)
+    return "\n".join(lines)
+
+
+def document(records, bom=True):
+    """records: (name, hindi, english) triples in file order."""
+    body = [DECLARATION, "<%s>" % ROOT] + [record(*r) for r in records] + ["</%s>" % ROOT]
+    return (BOM if bom else "") + "\n".join(body) + "\n"
+
+
+def standard_records():
+    return [("a1v%d" % (i + 1), h, e) for i, (h, e) in enumerate(TRANSLATIONS)]
+
+
+def files():
+    """Every file this script writes, relative to the repository: path -> text."""
+    full = document(standard_records())
+    out = {PLM: full}
+
+    def fixture(name, text):
+        out[os.path.join(FIXTURES, name)] = text
+
+    fixture("plm-no-bom.xml", document(standard_records(), bom=False))
+    # Cut in the middle of verse 3's Hindi value: verses 1 and 2 are complete, so a reader that keeps what a
+    # broken parse managed to read would still find them.
+    third = full.index("<a1v3\n")
+    cut = full.index('HindiTranslation="', third) + len('HindiTranslation="') + 40
+    fixture("plm-malformed.xml", full[:cut])
+    fixture("plm-short.xml", document(standard_records()[:2]))
+    swapped = standard_records()
+    swapped[0], swapped[1] = swapped[1], swapped[0]
+    fixture("plm-reordered.xml", document(swapped))
+    fixture("plm-renamed.xml", document([("x%d" % (i + 1), h, e) for i, (_, h, e) in enumerate(standard_records())]))
+    missing = standard_records()
+    missing[0] = (missing[0][0], missing[0][1], None)
+    fixture("plm-missing-attr.xml", document(missing))
+    return out
+
+
+# ---- checks -------------------------------------------------------------------------------------------------
+
+class Failed(Exception):
+    pass
+
+
+def require(condition, message):
+    if not condition:
+        raise Failed(message)
+
+
+def delivered(value):
+    """The value as a conforming parser hands it on: each line break becomes a blank."""
+    return value.replace("\n", " ")
+
+
+def check_texts():
+    require(len(TRANSLATIONS) == 16, "need 16 verses, have %d" % len(TRANSLATIONS))
+    starts = set()
+    for verse, (hindi, english) in enumerate(TRANSLATIONS, 1):
+        for lang, value in (("Hindi", hindi), ("English", english)):
+            where = "verse %d %s" % (verse, lang)
+            require(value == value.strip() and "  " not in value, where + ": stray blanks")
+            require(all(c == "\n" or unicodedata.category(c)[0] != "C" for c in value), where + ": control character")
+            require(unicodedata.is_normalized("NFC", value), where + ": not NFC")
+            n = len(delivered(value))
+            require(SHORTEST <= n <= LONGEST, "%s: %d code points, outside %d..%d" % (where, n, SHORTEST, LONGEST))
+            starts.add(value[:24])
+        require(any("\u0900" <= c <= "\u097f" for c in hindi), "verse %d Hindi: no Devanagari" % verse)
+        require(not any(c.isascii() and c.isalpha() for c in hindi), "verse %d Hindi: Latin letters" % verse)
+        require(not any("\u0900" <= c <= "\u097f" for c in english) and "\n" not in english,
+                "verse %d English: not one line of Latin text" % verse)
+        require(verse == 4 or "\n" not in hindi, "verse %d Hindi: only verse 4 runs over two lines" % verse)
+    hindi4, english4 = TRANSLATIONS[3]
+    require(hindi4.count("\n") == 1, "verse 4 Hindi must run over exactly two lines")
+    require(len(delivered(hindi4)) == VERSE4_HINDI_LENGTH,
+            "verse 4 Hindi: %d code points, want %d" % (len(delivered(hindi4)), VERSE4_HINDI_LENGTH))
+    require(len(english4) == VERSE4_ENGLISH_LENGTH,
+            "verse 4 English: %d code points, want %d" % (len(english4), VERSE4_ENGLISH_LENGTH))
+    require(len(starts) == 32, "two values begin alike; a test could not tell their records apart")
+
+
+def parse(text):
+    """Both parsers, so a quirk of one cannot hide a fault: returns [(name, attributes)] of the root's children."""
+    body = text[1:] if text.startswith(BOM) else text
+    root = ET.fromstring(body.encode("utf-8"))
+    require(root.tag == ROOT, "root is %s" % root.tag)
+    children = [(c.tag, dict(c.attrib)) for c in root]
+    for c in root:
+        require(not (c.text or "").strip() and not (c.tail or "").strip() and len(c) == 0, c.tag + ": has content")
+    dom = xml.dom.minidom.parseString(body.encode("utf-8"))
+    elements = [n for n in dom.documentElement.childNodes if n.nodeType == n.ELEMENT_NODE]
+    require([(e.tagName, dict(e.attributes.items())) for e in elements] == children, "the two parsers disagree")
+    return children
+
+
+def check_plm(raw):
+    require(raw.startswith(b"\xef\xbb\xbf"), "plm.xml: no byte order mark")
+    require(b"\r" not in raw, "plm.xml: CR in the file")
+    text = raw.decode("utf-8")
+    children = parse(text)
+    require(len(children) == 16, "plm.xml: %d children" % len(children))
+    for verse, ((name, attrs), (hindi, english)) in enumerate(zip(children, TRANSLATIONS), 1):
+        require(name == "a1v%d" % verse, "plm.xml: child %d is named %s" % (verse, name))
+        require(set(attrs) == {"HindiTranslation", "EnglishTranslation"}, "plm.xml: %s attributes %s" % (name, sorted(attrs)))
+        require(attrs["HindiTranslation"] == delivered(hindi), "plm.xml: %s Hindi differs after parsing" % name)
+        require(attrs["EnglishTranslation"] == english, "plm.xml: %s English differs after parsing" % name)
+    h4 = children[3][1]["HindiTranslation"]
+    e4 = children[3][1]["EnglishTranslation"]
+    require(len(h4) == VERSE4_HINDI_LENGTH and len(e4) == VERSE4_ENGLISH_LENGTH,
+            "plm.xml: verse 4 parses to %d and %d code points" % (len(h4), len(e4)))
+
+    # The layout, line by line.
+    lines = text.split("\n")
+    require(lines[-1] == "", "plm.xml: no line break at the end")
+    lines = lines[:-1]
+    require(lines[0] == BOM + DECLARATION, "plm.xml: line 1 is not the BOM and the declaration")
+    require(lines[1] == "<%s>" % ROOT and lines[-1] == "</%s>" % ROOT, "plm.xml: root tags not on lines of their own")
+    at = 2
+    for verse, (hindi, english) in enumerate(TRANSLATIONS, 1):
+        name = "a1v%d" % verse
+        hindi_lines = ('HindiTranslation="%s"' % escape(hindi)).split("\n")
+        want = ["<" + name] + hindi_lines + ['EnglishTranslation="%s">' % escape(english), " </%s>" % name]
+        require(len(want) == (5 if verse == 4 else 4), "%s: %d lines" % (name, len(want)))
+        require(lines[at:at + len(want)] == want, "plm.xml: record %s not laid out as it should be (line %d)" % (name, at + 1))
+        at += len(want)
+    require(at == len(lines) - 1, "plm.xml: stray lines after the records")
+    return len(lines)
+
+
+def check_fixtures(texts):
+    def kids(name):
+        return parse(texts[os.path.join(FIXTURES, name)])
+
+    std = [("a1v%d" % (i + 1), {"HindiTranslation": delivered(h), "EnglishTranslation": e})
+           for i, (h, e) in enumerate(TRANSLATIONS)]
+    nobom = texts[os.path.join(FIXTURES, "plm-no-bom.xml")]
+    require(not nobom.startswith(BOM) and BOM + nobom == texts[PLM], "plm-no-bom.xml is not plm.xml less its BOM")
+    require(kids("plm-no-bom.xml") == std, "plm-no-bom.xml: records differ")
+    try:
+        kids("plm-malformed.xml")
+        raise Failed("plm-malformed.xml parses")
+    except (ET.ParseError, xml.parsers.expat.ExpatError):
+        pass
+    malformed = texts[os.path.join(FIXTURES, "plm-malformed.xml")]
+    require(texts[PLM].startswith(malformed) and "<a1v3\nHindiTranslation=" in malformed and "<a1v4" not in malformed,
+            "plm-malformed.xml is not plm.xml cut inside verse 3's record")
+    require(kids("plm-short.xml") == std[:2], "plm-short.xml: not the first two records")
+    require(kids("plm-reordered.xml") == [std[1], std[0]] + std[2:], "plm-reordered.xml: not verses 1 and 2 swapped")
+    require(kids("plm-renamed.xml") == [("x%d" % (i + 1), a) for i, (_, a) in enumerate(std)], "plm-renamed.xml: wrong")
+    missing = kids("plm-missing-attr.xml")
+    require(missing[0] == ("a1v1", {"HindiTranslation": std[0][1]["HindiTranslation"]}) and missing[1:] == std[1:],
+            "plm-missing-attr.xml: not verse 1 without its English")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--check", action="store_true", help="write nothing; fail if a file differs from what would be written")
+    ap.add_argument("--root", default=REPO, help="the repository to write into (default: this script's)")
+    args = ap.parse_args()
+
+    try:
+        check_texts()
+        texts = files()
+        plm_lines = check_plm(texts[PLM].encode("utf-8"))
+        check_fixtures(texts)
+    except Failed as e:
+        print("make_plm: " + str(e), file=sys.stderr)
+        return 1
+
+    stale = []
+    for rel, text in sorted(texts.items()):
+        path = os.path.join(args.root, rel)
+        data = text.encode("utf-8")
+        if args.check:
+            try:
+                with open(path, "rb") as f:
+                    if f.read() != data:
+                        stale.append(rel)
+            except OSError:
+                stale.append(rel)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+    if args.check:
+        if stale:
+            print("make_plm: out of date, run tools/make_plm.py: " + ", ".join(stale), file=sys.stderr)
+            return 1
+
+    lengths = [(len(delivered(h)), len(e)) for h, e in TRANSLATIONS]
+    print("%s: 16 records, %d lines, %d bytes; verse 4 Hindi %d, English %d code points as parsed"
+          % (PLM, plm_lines, len(texts[PLM].encode("utf-8")), lengths[3][0], lengths[3][1]))
+    print("  Hindi %d..%d, English %d..%d code points"
+          % (min(h for h, _ in lengths), max(h for h, _ in lengths), min(e for _, e in lengths), max(e for _, e in lengths)))
+    print("  %s %d fixtures in %s" % ("checked" if args.check else "wrote", len(texts) - 1, FIXTURES))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
