@@ -52,37 +52,37 @@ import xml.etree.ElementTree as ET
 # A "\n" inside a value is written into the file as a line break; only verse 4's Hindi value has one.
 TRANSLATIONS = [
     # 1
-    ("हे समस्त लोकों के स्वामी, इस स्तोत्र के आरंभ में मैं हाथ जोड़कर आपको प्रणाम करता हूँ। आप हर "
-     "हृदय में जलने वाली ज्योति हैं, सज्जनों का आश्रय हैं और अपने भक्तों का आनंद हैं। आपकी स्तुति "
-     "आरंभ करते हुए मेरी वाणी और मेरा मन केवल आप में ही लगा रहे।",
-     "O Lord of all the worlds, at the very start of this hymn I bow before you with folded hands. You "
-     "are the light that shines in every heart, the shelter of the good and the joy of those who love "
-     "you. As I begin to sing your praise, let my voice and my mind stay fixed on you alone."),
+    ("ॐ। हे करुणा के सागर, दीनों की रक्षा करना जिन्हें प्रिय है, मैं आपको प्रणाम करता हूँ। मैं दीन हूँ और "
+     "विपत्ति में घिरा हूँ; हे विष्णु, मेरी रक्षा कीजिए और मुझे अपना प्रेम दीजिए, ताकि मेरा हृदय आप में "
+     "विश्राम पाए और आनंद से आपकी स्तुति गाए।",
+     "Om. I bow to you, O ocean of compassion, who love to protect the humble and the helpless. I am "
+     "humble, and distress has overtaken me: protect me, O Vishnu, and give me love for you, so that my "
+     "heart may find its rest in you and sing your praise with joy."),
     # 2
-    ("हे प्रभु, आपके सिवा मेरा कोई दूसरा सहारा नहीं है। जैसे डरा हुआ बालक दौड़कर माँ की गोद में छिप "
-     "जाता है, वैसे ही मैं अपनी सारी चिंताएँ लेकर आपके चरणों में आया हूँ। मेरा हाथ थाम लीजिए और मुझे "
-     "अपने पास रखिए, क्योंकि आपकी शरण में न भय है, न दुःख।",
-     "O Lord, I have no other refuge but you. Like a frightened child who runs to hide in its mother's "
-     "lap, I come to your feet with all my cares. Take my hand and keep me near you, for in your "
-     "shelter there is neither fear nor sorrow."),
+    ("ॐ। पीले वस्त्र धारण करने वाले, तीनों लोकों के स्वामी पुरुषोत्तम, मैं आपकी स्तुति करता हूँ। किसी और "
+     "की ओर न मुड़ने वाली अनन्य भक्ति के साथ मैं भगवान विष्णु की शरण लेता हूँ। मेरा हृदय कोई दूसरा सहारा न"
+     " खोजे, क्योंकि जो आपके पास आता है, उसे आप कभी नहीं लौटाते।",
+     "Om. I praise you, clad in yellow silk, the Supreme Person, the lord of the three worlds. With a "
+     "devotion that turns to no one else, I take refuge in Vishnu. Let my heart seek no other shelter, for"
+     " whoever comes to you is never turned away."),
     # 3
-    ("आपका रूप वर्षा के बादल की तरह श्यामल और कोमल है, आपके नेत्र कमल की पंखुड़ियों जैसे हैं और आपके "
-     "मुख पर मधुर मुस्कान रहती है। जो एक बार भी आपको अपने हृदय में देख लेता है, वह बाकी सब भूल जाता "
-     "है। हे प्रभु, आपका मनोहर रूप हर पल मेरे मन की आँखों के सामने रहे।",
-     "Your form is dark and gentle like a rain cloud, your eyes are like lotus petals, and a soft smile "
-     "rests on your face. Whoever sees you even once within the heart forgets every other sight. O "
-     "Lord, let your lovely form shine before my inner eye at every moment."),
+    ("आप सभी प्राणियों के आश्रय हैं, लक्ष्मी के निवास हैं और दिव्य पीले वस्त्र धारण किए हुए हैं। आज मैं "
+     "प्रेम से भरे हृदय के साथ देवताओं के स्वामी पुरुषोत्तम का स्मरण करता हूँ, और उस स्मरण में मेरी हर "
+     "चिंता शांत हो जाती है।",
+     "You are the shelter of all beings, the abode of the goddess of fortune, clad in shining yellow "
+     "garments. Today, with love in my heart, I remember the Supreme Person, the lord of the gods, and in "
+     "that remembrance every care of mine grows quiet."),
     # 4
-    ("हे करुणा के सागर, जो भी आपको पुकारता है, आप उसे कभी नहीं ठुकराते। आप गिरे हुए को उठाते हैं, थके "
-     "हुए को सांत्वना देते हैं और सच्चे पछतावे के साथ आने वाले को क्षमा कर देते हैं। हे प्रभु, मैं "
-     "दुर्बल हूँ और दोषों से भरा हूँ, फिर भी मुझे अपने बल से\nअधिक आपकी दया पर भरोसा है। जैसे सूखी "
-     "धरती पर वर्षा बरसती है, वैसे ही मुझ पर अपनी कृपा बरसाइए, ताकि मेरा जीवन आपकी भक्ति से फिर से "
-     "हरा-भरा हो जाए और सदैव खिला रहे।",
-     "O ocean of compassion, you never turn away anyone who calls to you. You lift up the fallen, you "
-     "comfort the weary, and you forgive the one who comes to you with a truly sorry heart. I am weak "
-     "and full of failings, yet I trust in your kindness much more than in my own strength. Pour your "
-     "mercy upon me as the rain pours upon the dry earth, and let my life grow green again with "
-     "devotion to you."),
+    ("हे श्रीपति, अपने सामने नतमस्तक होने वाले हर भक्त का कष्ट हरने वाले, हे स्वामी, मुझे अपने चरण-कमलों "
+     "का निर्मल और अटल स्मरण दीजिए। हे रमाकान्त, हे कृपा के सागर, मैं भक्ति के साथ आपका स्मरण करता हूँ,\n"
+     "क्योंकि आपकी कृपा के बिना मेरा कोई दूसरा सहारा नहीं है। हे प्रभु, यह स्मरण दिन और रात, सुख में और "
+     "दुःख में सदैव मेरे साथ रहे, ताकि उससे धुलकर निर्मल हुआ मेरा मन केवल आपकी ओर मुड़े और वहीं सदा के लिए"
+     " शांति पाए।",
+     "O lord of Shri, you who take away the pain of all who bow before you, O master, grant me a pure and "
+     "steady remembrance of your lotus feet. With deep devotion I remember you, O beloved of Rama, O "
+     "boundless ocean of grace. Let that remembrance stay with me by day and by night, in joy and in "
+     "sorrow alike, so that my mind, washed clean by it, turns to you alone and rests there in peace for "
+     "ever."),
     # 5
     ("जैसे धरती पेड़ों को थामे रहती है, वैसे ही आप सारे संसार को थामे हुए हैं। आप सूर्य को उसके मार्ग पर "
      "और तारों को रात के आकाश में सँभाले रखते हैं, और सबसे छोटे जीव की भी उतने ही स्नेह से रक्षा करते "
