@@ -37,8 +37,9 @@ struct RichTextFormat {
     VAlign valign = VAlign::Top;
     TextAlign align = TextAlign::Start;          // a justified paragraph...
     TextAlign lastLineAlign = TextAlign::Start;  // ...ends with a line aligned like this
-    double lineHeightPercent = 120;              // of the font size
+    double lineHeightPercent = 120;              // of the font size; 0 or less: the font's own line height
     std::string locale = "en_US";
+    double firstLineIndent = 0;
 };
 
 // A read-only rich text object: one paragraph of one or more spans in a box.
@@ -63,6 +64,9 @@ public:
 
     // Glyphs the fonts could not draw in the last layout (0 when every code point had a glyph).
     int unknownGlyphs(double deviceScale = 1) const;
+    // The size of the laid-out text (its logical extent), in stage units.
+    double textWidth() const;
+    double textHeight() const;
 
 private:
     RichTextFormat format_;
@@ -79,6 +83,7 @@ struct TextFieldFormat {
     bool bold = false;
     Color color = rgb(0x000000);
     TextAlign align = TextAlign::Start;
+    double indent = 0;  // of the first line
 };
 
 class TextField : public DisplayObject {
@@ -93,8 +98,11 @@ public:
     void setText(const std::string& t) { text_ = t; }
 
     Rect contentBounds() const override { return {0, 0, width, height}; }
+    // Drawn clipped to its box, two units in from its edges.
     void render(RenderContext& rc) const override;
     const std::string* shownText() const override { return &text_; }
+    bool describeText(Json& out) const override;
+    int unknownGlyphs(double deviceScale = 1) const;
 
 private:
     std::string text_;
@@ -111,6 +119,22 @@ public:
     bool isRegistered(const std::string& className) const;
     // The file that a requested family (and weight) resolves to, as fontconfig matches it.
     std::string resolve(const std::string& family, bool bold = false) const;
+    // The family a registered class name serves ("" for unknown names).
+    std::string familyOf(const std::string& className) const;
 };
+
+// Laid-out and rasterised text is shared by every object that shows the same text in the same format at the
+// same pixel scale, least recently used first out.
+struct TextCacheStats {
+    size_t layouts = 0;  // texts laid out and rasterised since start (or since resetTextCacheStats)
+    size_t hits = 0;     // draws served from the cache
+    size_t entries = 0;
+    size_t bytes = 0;    // of the cached pixels
+};
+TextCacheStats textCacheStats();
+void resetTextCacheStats();
+void clearTextCache();
+// Defaults: 400 entries, 48 MB; lowering them evicts at once.
+void setTextCacheLimits(size_t maxEntries, size_t maxBytes);
 
 }  // namespace rt

@@ -1,0 +1,459 @@
+// Text laid out with Pango and rasterised with Cairo at the pixel scale it is shown at; the rasters are kept
+// in a small LRU cache, so a text that is re-created on many frame ranges is laid out once.
+#include <glib.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-font.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <list>
+#include <unordered_map>
+
+#include "runtime/text/TextLayout.h"
+
+namespace rt {
+namespace text {
+
+namespace {
+
+// Beyond this a raster is cut (cairo cannot make larger surfaces, and no screen needs them).
+constexpr int kMaxPixels = 8192;
+constexpr double kMaxFontSize = 2048;
+
+double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
+
+void putDouble(std::string& k, double v) {
+    char b[sizeof v];
+    std::memcpy(b, &v, sizeof v);
+    k.append(b, sizeof v);
+}
+void putInt(std::string& k, int v) {
+    char b[sizeof v];
+    std::memcpy(b, &v, sizeof v);
+    k.append(b, sizeof v);
+}
+void putString(std::string& k, const std::string& s) {
+    putInt(k, static_cast<int>(s.size()));
+    k += s;
+}
+
+// Text as Pango takes it: valid UTF-8 without NULs. Says once on standard error when it had to mend a text.
+std::string validUtf8(const std::string& s) {
+    const char* end = nullptr;
+    if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), &end) && s.find('\0') == std::string::npos) return s;
+    static bool told = false;
+    if (!told) {
+        std::fprintf(stderr, "pelumara: a text is not valid UTF-8; its bad bytes show as U+FFFD\n");
+        told = true;
+    }
+    std::string out;
+    size_t i = 0;
+    while (i < s.size()) {
+        const char* p = s.data() + i;
+        if (g_utf8_validate(p, static_cast<gssize>(s.size() - i), &end)) {
+            out.append(p, s.size() - i);
+            break;
+        }
+        size_t good = static_cast<size_t>(end - p);
+        out.append(p, good);
+        out += "\xEF\xBF\xBD";
+        i += good + 1;
+    }
+    return out;
+}
+
+PangoAlignment pangoAlign(TextAlign a) {
+    switch (a) {
+        case TextAlign::Center: return PANGO_ALIGN_CENTER;
+        case TextAlign::End: return PANGO_ALIGN_RIGHT;
+        default: return PANGO_ALIGN_LEFT;
+    }
+}
+
+guint16 channel16(Color c, int shift) { return static_cast<guint16>(((c >> shift) & 255) * 257); }
+
+void insert(PangoAttrList* list, PangoAttribute* a, guint start, guint end) {
+    a->start_index = start;
+    a->end_index = end;
+    pango_attr_list_insert(list, a);
+}
+
+PangoFontDescription* fontOf(const SpanStyle& s) {
+    PangoFontDescription* fd = pango_font_description_new();
+    std::string families = pangoFamilies(s.family);
+    pango_font_description_set_family(fd, families.c_str());
+    double size = std::clamp(finiteOr(s.size, 12), 0.01, kMaxFontSize);
+    pango_font_description_set_absolute_size(fd, size * PANGO_SCALE);
+    pango_font_description_set_weight(fd, s.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(fd, s.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return fd;
+}
+
+struct Laid {
+    PangoContext* context = nullptr;
+    PangoLayout* layout = nullptr;
+    double x = 0, y = 0;  // the layout's origin in the box
+    ~Laid() {
+        if (layout) g_object_unref(layout);
+        if (context) g_object_unref(context);
+    }
+};
+
+// Lays the text out for drawing at `scale` device pixels per unit. Metrics are unhinted, so the layout is the
+// same at every scale and only the glyphs' rasterisation follows the pixel grid.
+void layOut(const LayoutSpec& spec, double scale, Laid& out) {
+    PangoContext* ctx = pango_font_map_create_context(fontMap());
+    out.context = ctx;
+    cairo_font_options_t* fo = cairo_font_options_create();
+    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(ctx, fo);
+    cairo_font_options_destroy(fo);
+    pango_context_set_round_glyph_positions(ctx, FALSE);
+    PangoMatrix m = PANGO_MATRIX_INIT;
+    m.xx = m.yy = scale;
+    pango_context_set_matrix(ctx, &m);
+    pango_context_set_base_dir(ctx, PANGO_DIRECTION_LTR);
+    std::string lang = spec.locale;
+    std::replace(lang.begin(), lang.end(), '_', '-');
+    pango_context_set_language(ctx, pango_language_from_string(lang.empty() ? "en-us" : lang.c_str()));
+
+    PangoLayout* layout = pango_layout_new(ctx);
+    out.layout = layout;
+    std::string text;
+    PangoAttrList* attrs = pango_attr_list_new();
+    const SpanStyle base = spec.spans.empty() ? SpanStyle{} : spec.spans.front().style;
+    for (const Span& span : spec.spans) {
+        std::string t = validUtf8(span.text);
+        guint start = static_cast<guint>(text.size());
+        text += t;
+        guint end = static_cast<guint>(text.size());
+        if (start == end) continue;
+        const SpanStyle& s = span.style;
+        insert(attrs, pango_attr_font_desc_new(fontOf(s)), start, end);  // the attribute copies the description
+        insert(attrs, pango_attr_foreground_new(channel16(s.color, 16), channel16(s.color, 8), channel16(s.color, 0)),
+               start, end);
+        guint16 alpha = channel16(s.color, 24);
+        if (alpha != 65535) insert(attrs, pango_attr_foreground_alpha_new(std::max<guint16>(alpha, 1)), start, end);
+        guint16 bgAlpha = channel16(s.background, 24);
+        if (bgAlpha != 0) {
+            insert(attrs,
+                   pango_attr_background_new(channel16(s.background, 16), channel16(s.background, 8),
+                                             channel16(s.background, 0)),
+                   start, end);
+            if (bgAlpha != 65535) insert(attrs, pango_attr_background_alpha_new(bgAlpha), start, end);
+        }
+        double size = std::clamp(finiteOr(s.size, 12), 0.01, kMaxFontSize);
+        double lh = finiteOr(spec.lineHeightPercent, 0);
+        if (lh > 0)
+            insert(attrs, pango_attr_line_height_new_absolute(static_cast<int>(std::lround(size * lh / 100 * PANGO_SCALE))),
+                   start, end);
+        if (!s.kerning) insert(attrs, pango_attr_font_features_new("kern 0"), start, end);
+        double tracking = finiteOr(s.trackingPercent, 0);
+        if (tracking != 0)
+            insert(attrs, pango_attr_letter_spacing_new(static_cast<int>(std::lround(size * tracking / 100 * PANGO_SCALE))),
+                   start, end);
+    }
+    PangoFontDescription* baseFont = fontOf(base);
+    pango_layout_set_font_description(layout, baseFont);
+    pango_font_description_free(baseFont);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+
+    const double inset = std::max(0.0, finiteOr(spec.inset, 0));
+    const double innerW = std::max(0.0, finiteOr(spec.width, 0) - 2 * inset);
+    const double innerH = std::max(0.0, finiteOr(spec.height, 0) - 2 * inset);
+    pango_layout_set_indent(layout, static_cast<int>(std::lround(finiteOr(spec.firstLineIndent, 0) * PANGO_SCALE)));
+    // A justified text's last line (and a point text's only lines) take the last-line alignment.
+    TextAlign lineAlign = spec.align == TextAlign::Justify ? spec.lastLineAlign : spec.align;
+    bool justifyAll = spec.align == TextAlign::Justify && spec.lastLineAlign == TextAlign::Justify;
+    if (justifyAll) lineAlign = TextAlign::Start;
+    pango_layout_set_alignment(layout, pangoAlign(lineAlign));
+    if (spec.paragraph) {
+        pango_layout_set_width(layout, std::max(1, static_cast<int>(std::min(innerW, 1e6) * PANGO_SCALE)));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_justify(layout, spec.align == TextAlign::Justify);
+        pango_layout_set_justify_last_line(layout, justifyAll);
+    } else {
+        // Lines break only where the text breaks them; Pango aligns them against the widest, and the block is
+        // placed in the box here, overflowing it evenly when wider.
+        pango_layout_set_width(layout, -1);
+    }
+
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    const double lw = static_cast<double>(logical.width) / PANGO_SCALE;
+    const double lh = static_cast<double>(logical.height) / PANGO_SCALE;
+    double x = inset;
+    if (!spec.paragraph) {
+        if (lineAlign == TextAlign::Center) x += (innerW - lw) / 2;
+        else if (lineAlign == TextAlign::End) x += innerW - lw;
+        x -= static_cast<double>(logical.x) / PANGO_SCALE;
+    }
+    double y = inset - static_cast<double>(logical.y) / PANGO_SCALE;
+    if (spec.valign == VAlign::Middle) y += (innerH - lh) / 2;
+    else if (spec.valign == VAlign::Bottom) y += innerH - lh;
+    out.x = x;
+    out.y = y;
+}
+
+std::shared_ptr<Raster> rasterise(const LayoutSpec& spec, double scale) {
+    auto r = std::make_shared<Raster>();
+    r->scale = scale;
+    Laid laid;
+    layOut(spec, scale, laid);
+    r->unknownGlyphs = pango_layout_get_unknown_glyphs_count(laid.layout);
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(laid.layout, &ink, &logical);
+    r->logicalWidth = static_cast<double>(logical.width) / PANGO_SCALE;
+    r->logicalHeight = static_cast<double>(logical.height) / PANGO_SCALE;
+    // What is drawn: the glyphs' ink and the span backgrounds, which fill the logical lines.
+    auto toUnits = [](int v) { return static_cast<double>(v) / PANGO_SCALE; };
+    double x0 = toUnits(logical.x), y0 = toUnits(logical.y);
+    double x1 = x0 + toUnits(logical.width), y1 = y0 + toUnits(logical.height);
+    if (ink.width > 0 && ink.height > 0) {
+        x0 = std::min(x0, toUnits(ink.x));
+        y0 = std::min(y0, toUnits(ink.y));
+        x1 = std::max(x1, toUnits(ink.x + ink.width));
+        y1 = std::max(y1, toUnits(ink.y + ink.height));
+    }
+    if (pango_layout_get_character_count(laid.layout) == 0 || x1 <= x0 || y1 <= y0) return r;
+    double dx0 = std::floor((x0 + laid.x) * scale) - 1, dy0 = std::floor((y0 + laid.y) * scale) - 1;
+    double dx1 = std::ceil((x1 + laid.x) * scale) + 1, dy1 = std::ceil((y1 + laid.y) * scale) + 1;
+    if (!(dx1 - dx0 <= kMaxPixels && dy1 - dy0 <= kMaxPixels)) {
+        static bool told = false;
+        if (!told) std::fprintf(stderr, "pelumara: a text is too large to draw whole; it is cut\n");
+        told = true;
+        dx0 = std::clamp(dx0, -kMaxPixels / 2.0, kMaxPixels / 2.0);
+        dy0 = std::clamp(dy0, -kMaxPixels / 2.0, kMaxPixels / 2.0);
+        dx1 = std::min(dx1, dx0 + kMaxPixels);
+        dy1 = std::min(dy1, dy0 + kMaxPixels);
+        if (dx1 <= dx0 || dy1 <= dy0) return r;
+    }
+    r->dx = static_cast<int>(dx0);
+    r->dy = static_cast<int>(dy0);
+    r->pixelWidth = static_cast<int>(dx1 - dx0);
+    r->pixelHeight = static_cast<int>(dy1 - dy0);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r->pixelWidth, r->pixelHeight);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return r;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, -dx0, -dy0);
+    cairo_scale(cr, scale, scale);
+    cairo_translate(cr, laid.x, laid.y);
+    pango_cairo_show_layout(cr, laid.layout);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    r->surface = surface;
+    r->bytes = static_cast<size_t>(cairo_image_surface_get_stride(surface)) * static_cast<size_t>(r->pixelHeight);
+    return r;
+}
+
+struct Cache {
+    struct Item {
+        std::string key;
+        std::shared_ptr<const Raster> raster;
+    };
+    std::list<Item> order;  // most recently used first
+    std::unordered_map<std::string, std::list<Item>::iterator> index;
+    size_t bytes = 0;
+    size_t maxEntries = 400, maxBytes = 48u << 20;
+    TextCacheStats stats;
+    unsigned generation = 0;
+
+    void trim() {
+        while (!order.empty() && (order.size() > maxEntries || bytes > maxBytes)) {
+            bytes -= order.back().raster->bytes;
+            index.erase(order.back().key);
+            order.pop_back();
+        }
+    }
+    void clear() {
+        order.clear();
+        index.clear();
+        bytes = 0;
+    }
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+}  // namespace
+
+Raster::~Raster() {
+    if (surface) cairo_surface_destroy(surface);
+}
+
+std::string LayoutSpec::key() const {
+    std::string k;
+    k.reserve(96);
+    k.push_back(paragraph ? 'P' : 'p');
+    putDouble(k, width);
+    putDouble(k, height);
+    putDouble(k, inset);
+    putInt(k, static_cast<int>(valign));
+    putInt(k, static_cast<int>(align));
+    putInt(k, static_cast<int>(lastLineAlign));
+    putDouble(k, lineHeightPercent);
+    putDouble(k, firstLineIndent);
+    putString(k, locale);
+    for (const Span& s : spans) {
+        putString(k, s.text);
+        putString(k, s.style.family);
+        putDouble(k, s.style.size);
+        k.push_back(static_cast<char>((s.style.bold ? 1 : 0) | (s.style.italic ? 2 : 0) | (s.style.kerning ? 4 : 0)));
+        putInt(k, static_cast<int>(s.style.color));
+        putInt(k, static_cast<int>(s.style.background));
+        putDouble(k, s.style.trackingPercent);
+    }
+    return k;
+}
+
+LayoutSpec specOf(const RichTextFormat& f, const std::vector<Span>& spans) {
+    LayoutSpec s;
+    s.paragraph = f.paragraph;
+    s.width = f.width;
+    s.height = f.height;
+    s.inset = f.inset;
+    s.valign = f.valign;
+    s.align = f.align;
+    s.lastLineAlign = f.lastLineAlign;
+    s.lineHeightPercent = f.lineHeightPercent;
+    s.firstLineIndent = f.firstLineIndent;
+    s.locale = f.locale;
+    s.spans = spans;
+    return s;
+}
+
+LayoutSpec specOf(const TextField& field) {
+    LayoutSpec s;
+    s.paragraph = field.wordWrap;
+    s.width = field.width;
+    s.height = field.height;
+    s.inset = 2;  // the field's gutter
+    s.align = field.defaultFormat.align;
+    s.lastLineAlign = field.defaultFormat.align == TextAlign::Justify ? TextAlign::Start : field.defaultFormat.align;
+    s.lineHeightPercent = 0;
+    s.firstLineIndent = field.defaultFormat.indent;
+    s.locale = "en_US";
+    SpanStyle st;
+    st.family = field.defaultFormat.family;
+    st.size = field.defaultFormat.size;
+    st.bold = field.defaultFormat.bold;
+    st.color = field.defaultFormat.color;
+    s.spans.push_back({field.text(), st});
+    return s;
+}
+
+double rasterScale(double pixelScale) {
+    if (!std::isfinite(pixelScale) || pixelScale <= 0) return 1;
+    return std::clamp(std::round(pixelScale * 1024) / 1024, 1.0 / 64, 64.0);
+}
+
+std::shared_ptr<const Raster> rasterFor(const LayoutSpec& spec, double scale) {
+    Cache& c = cache();
+    scale = rasterScale(scale);
+    unsigned gen = fontGeneration();
+    if (gen != c.generation) {
+        c.clear();
+        c.generation = gen;
+    }
+    std::string key = spec.key();
+    putDouble(key, scale);
+    auto it = c.index.find(key);
+    if (it != c.index.end()) {
+        c.order.splice(c.order.begin(), c.order, it->second);
+        ++c.stats.hits;
+        return it->second->raster;
+    }
+    std::shared_ptr<const Raster> r = rasterise(spec, scale);
+    ++c.stats.layouts;
+    c.order.push_front({key, r});
+    c.index.emplace(std::move(key), c.order.begin());
+    c.bytes += r->bytes;
+    c.trim();
+    return r;
+}
+
+double pixelScale(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    return std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+}
+
+void drawRaster(cairo_t* cr, const Raster& r) {
+    if (!r.surface) return;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_save(cr);
+    const double tol = 1.0 / 512;
+    bool upright = std::abs(m.yx) < 1e-9 && std::abs(m.xy) < 1e-9;
+    if (upright && std::abs(m.xx - r.scale) < tol * r.scale && std::abs(m.yy - r.scale) < tol * r.scale) {
+        // Pixel for pixel, with the box origin snapped to the pixel grid.
+        double ox = std::round(m.x0) + r.dx, oy = std::round(m.y0) + r.dy;
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, r.surface, ox, oy);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_rectangle(cr, ox, oy, r.pixelWidth, r.pixelHeight);
+    } else {
+        cairo_scale(cr, 1 / r.scale, 1 / r.scale);
+        cairo_set_source_surface(cr, r.surface, r.dx, r.dy);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_rectangle(cr, r.dx, r.dy, r.pixelWidth, r.pixelHeight);
+    }
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+std::vector<std::string> fontFilesUsed(const LayoutSpec& spec) {
+    Laid laid;
+    layOut(spec, 1, laid);
+    std::vector<std::string> files;
+    PangoLayoutIter* it = pango_layout_get_iter(laid.layout);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+        if (!run) continue;
+        PangoFont* font = run->item->analysis.font;
+        std::string file;
+        if (font && PANGO_IS_FC_FONT(font)) {
+            FcPattern* pat = pango_fc_font_get_pattern(PANGO_FC_FONT(font));
+            FcChar8* s = nullptr;
+            if (pat && FcPatternGetString(pat, FC_FILE, 0, &s) == FcResultMatch) file = reinterpret_cast<char*>(s);
+        }
+        files.push_back(file);
+    } while (pango_layout_iter_next_run(it));
+    pango_layout_iter_free(it);
+    return files;
+}
+
+}  // namespace text
+
+TextCacheStats textCacheStats() {
+    text::Cache& c = text::cache();
+    TextCacheStats s = c.stats;
+    s.entries = c.order.size();
+    s.bytes = c.bytes;
+    return s;
+}
+
+void resetTextCacheStats() { text::cache().stats = {}; }
+
+void clearTextCache() { text::cache().clear(); }
+
+void setTextCacheLimits(size_t maxEntries, size_t maxBytes) {
+    text::Cache& c = text::cache();
+    c.maxEntries = maxEntries;
+    c.maxBytes = maxBytes;
+    c.trim();
+}
+
+}  // namespace rt

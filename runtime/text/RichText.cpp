@@ -1,0 +1,86 @@
+#include <cstdio>
+
+#include "runtime/text/Text.h"
+#include "runtime/text/TextLayout.h"
+
+namespace rt {
+
+namespace {
+
+std::string hexColor(Color c) {
+    char b[8];
+    std::snprintf(b, sizeof b, "#%06x", c & 0xFFFFFFu);
+    return b;
+}
+
+std::string joined(const std::vector<Span>& spans) {
+    std::string t;
+    for (const Span& s : spans) t += s.text;
+    return t;
+}
+
+void describe(Json& out, const std::string& text, double w, double h, const SpanStyle& s) {
+    out.set("text", text).set("width", w).set("height", h).set("family", s.family).set("size", s.size);
+    out.set("color", hexColor(s.color));
+    out.set("background", (s.background >> 24) ? Json(hexColor(s.background)) : Json(nullptr));
+}
+
+void renderSpec(RenderContext& rc, const text::LayoutSpec& spec) {
+    auto raster = text::rasterFor(spec, text::pixelScale(rc.cr));
+    text::drawRaster(rc.cr, *raster);
+}
+
+}  // namespace
+
+RichText::RichText(RichTextFormat format, std::vector<Span> spans)
+    : format_(std::move(format)), spans_(std::move(spans)), text_(joined(spans_)) {}
+
+RichText::RichText(RichTextFormat format, SpanStyle style, std::string text)
+    : RichText(std::move(format), std::vector<Span>{Span{std::move(text), std::move(style)}}) {}
+
+RichText::~RichText() = default;
+
+void RichText::setText(const std::string& text) {
+    SpanStyle style = spans_.empty() ? SpanStyle{} : spans_.front().style;
+    spans_ = {Span{text, style}};
+    text_ = text;
+}
+
+void RichText::render(RenderContext& rc) const { renderSpec(rc, text::specOf(format_, spans_)); }
+
+bool RichText::describeText(Json& out) const {
+    describe(out, text_, format_.width, format_.height, spans_.empty() ? SpanStyle{} : spans_.front().style);
+    return true;
+}
+
+int RichText::unknownGlyphs(double deviceScale) const {
+    return text::rasterFor(text::specOf(format_, spans_), deviceScale)->unknownGlyphs;
+}
+
+double RichText::textWidth() const { return text::rasterFor(text::specOf(format_, spans_), 1)->logicalWidth; }
+double RichText::textHeight() const { return text::rasterFor(text::specOf(format_, spans_), 1)->logicalHeight; }
+
+TextField::TextField(double w, double h, TextFieldFormat format) : width(w), height(h), defaultFormat(std::move(format)) {}
+
+void TextField::render(RenderContext& rc) const {
+    cairo_save(rc.cr);
+    cairo_rectangle(rc.cr, 0, 0, width, height);
+    cairo_clip(rc.cr);
+    renderSpec(rc, text::specOf(*this));
+    cairo_restore(rc.cr);
+}
+
+bool TextField::describeText(Json& out) const {
+    SpanStyle s;
+    s.family = defaultFormat.family;
+    s.size = defaultFormat.size;
+    s.color = defaultFormat.color;
+    describe(out, text_, width, height, s);
+    return true;
+}
+
+int TextField::unknownGlyphs(double deviceScale) const {
+    return text::rasterFor(text::specOf(*this), deviceScale)->unknownGlyphs;
+}
+
+}  // namespace rt

@@ -1,0 +1,76 @@
+// Inside the text module: the app's font set, and text laid out with Pango and rasterised once per pixel scale.
+#pragma once
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pango.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/text/Text.h"
+
+namespace rt::text {
+
+// ---- fonts (Fonts.cpp) ----
+
+// The font map over the app's own font files only; built on first use, and again when the app's folder changes.
+PangoFontMap* fontMap();
+FcConfig* fontConfig();
+// Bumped each time the font set is rebuilt, so that nothing laid out with the old set is shown again.
+unsigned fontGeneration();
+// A requested family (a comma list, names may end in "*", generic names such as "_sans") as a
+// Pango family list. Says once on standard error when none of its names is served by a bundled font.
+std::string pangoFamilies(const std::string& requested);
+
+// ---- layout and raster (Layout.cpp) ----
+
+// Everything that decides how a text looks: the cache key is made from all of it.
+struct LayoutSpec {
+    bool paragraph = false;
+    double width = 0, height = 0, inset = 0;
+    VAlign valign = VAlign::Top;
+    TextAlign align = TextAlign::Start, lastLineAlign = TextAlign::Start;
+    double lineHeightPercent = 0;  // 0: the fonts' own
+    double firstLineIndent = 0;
+    std::string locale;
+    std::vector<Span> spans;
+
+    std::string key() const;
+};
+
+LayoutSpec specOf(const RichTextFormat& f, const std::vector<Span>& spans);
+LayoutSpec specOf(const TextField& field);
+
+// Pixels of one laid-out text at one scale. The surface's pixel (0, 0) lies at (dx, dy) device pixels from the
+// box origin drawn at an integral pixel.
+struct Raster {
+    Raster() = default;
+    Raster(const Raster&) = delete;
+    Raster& operator=(const Raster&) = delete;
+    ~Raster();
+
+    cairo_surface_t* surface = nullptr;  // null when nothing is drawn (empty text)
+    int dx = 0, dy = 0, pixelWidth = 0, pixelHeight = 0;
+    double scale = 1;
+    int unknownGlyphs = 0;
+    double logicalWidth = 0, logicalHeight = 0;  // stage units
+    size_t bytes = 0;
+};
+
+// The raster of a text at a pixel scale, from the cache or laid out now.
+std::shared_ptr<const Raster> rasterFor(const LayoutSpec& spec, double scale);
+
+// Device pixels per stage unit at the current transform of `cr` (the larger of the two axes).
+double pixelScale(cairo_t* cr);
+// The cache's scale for a transform's pixel scale: close scales share one raster.
+double rasterScale(double pixelScale);
+
+// Draws a raster with the box origin at the current user origin.
+void drawRaster(cairo_t* cr, const Raster& raster);
+
+// The files of the fonts that the laid-out text uses, one per run, in visual order (for checking the font set).
+std::vector<std::string> fontFilesUsed(const LayoutSpec& spec);
+
+}  // namespace rt::text
