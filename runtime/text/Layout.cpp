@@ -104,7 +104,7 @@ struct Laid {
 
 // Lays the text out for drawing at `scale` device pixels per unit. Metrics are unhinted, so the layout is the
 // same at every scale and only the glyphs' rasterisation follows the pixel grid.
-void layOut(const LayoutSpec& spec, double scale, Laid& out) {
+void layOut(const TextLook& look, double scale, Laid& out) {
     PangoContext* ctx = pango_font_map_create_context(fontMap());
     out.context = ctx;
     cairo_font_options_t* fo = cairo_font_options_create();
@@ -118,7 +118,7 @@ void layOut(const LayoutSpec& spec, double scale, Laid& out) {
     m.xx = m.yy = scale;
     pango_context_set_matrix(ctx, &m);
     pango_context_set_base_dir(ctx, PANGO_DIRECTION_LTR);
-    std::string lang = spec.locale;
+    std::string lang = look.locale;
     std::replace(lang.begin(), lang.end(), '_', '-');
     pango_context_set_language(ctx, pango_language_from_string(lang.empty() ? "en-us" : lang.c_str()));
 
@@ -126,8 +126,8 @@ void layOut(const LayoutSpec& spec, double scale, Laid& out) {
     out.layout = layout;
     std::string text;
     PangoAttrList* attrs = pango_attr_list_new();
-    const SpanStyle base = spec.spans.empty() ? SpanStyle{} : spec.spans.front().style;
-    for (const Span& span : spec.spans) {
+    const SpanStyle base = look.spans.empty() ? SpanStyle{} : look.spans.front().style;
+    for (const Span& span : look.spans) {
         std::string t = validUtf8(span.text);
         guint start = static_cast<guint>(text.size());
         text += t;
@@ -148,7 +148,7 @@ void layOut(const LayoutSpec& spec, double scale, Laid& out) {
             if (bgAlpha != 65535) insert(attrs, pango_attr_background_alpha_new(bgAlpha), start, end);
         }
         double size = std::clamp(finiteOr(s.size, 12), 0.01, kMaxFontSize);
-        double lh = finiteOr(spec.lineHeightPercent, 0);
+        double lh = finiteOr(look.lineHeightPercent, 0);
         if (lh > 0)
             insert(attrs, pango_attr_line_height_new_absolute(static_cast<int>(std::lround(size * lh / 100 * PANGO_SCALE))),
                    start, end);
@@ -165,19 +165,19 @@ void layOut(const LayoutSpec& spec, double scale, Laid& out) {
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
 
-    const double inset = std::max(0.0, finiteOr(spec.inset, 0));
-    const double innerW = std::max(0.0, finiteOr(spec.width, 0) - 2 * inset);
-    const double innerH = std::max(0.0, finiteOr(spec.height, 0) - 2 * inset);
-    pango_layout_set_indent(layout, static_cast<int>(std::lround(finiteOr(spec.firstLineIndent, 0) * PANGO_SCALE)));
+    const double inset = std::max(0.0, finiteOr(look.inset, 0));
+    const double innerW = std::max(0.0, finiteOr(look.width, 0) - 2 * inset);
+    const double innerH = std::max(0.0, finiteOr(look.height, 0) - 2 * inset);
+    pango_layout_set_indent(layout, static_cast<int>(std::lround(finiteOr(look.firstLineIndent, 0) * PANGO_SCALE)));
     // A justified text's last line (and a point text's only lines) take the last-line alignment.
-    TextAlign lineAlign = spec.align == TextAlign::Justify ? spec.lastLineAlign : spec.align;
-    bool justifyAll = spec.align == TextAlign::Justify && spec.lastLineAlign == TextAlign::Justify;
+    TextAlign lineAlign = look.align == TextAlign::Justify ? look.lastLineAlign : look.align;
+    bool justifyAll = look.align == TextAlign::Justify && look.lastLineAlign == TextAlign::Justify;
     if (justifyAll) lineAlign = TextAlign::Start;
     pango_layout_set_alignment(layout, pangoAlign(lineAlign));
-    if (spec.paragraph) {
+    if (look.paragraph) {
         pango_layout_set_width(layout, std::max(1, static_cast<int>(std::min(innerW, 1e6) * PANGO_SCALE)));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_justify(layout, spec.align == TextAlign::Justify);
+        pango_layout_set_justify(layout, look.align == TextAlign::Justify);
         pango_layout_set_justify_last_line(layout, justifyAll);
     } else {
         // Lines break only where the text breaks them; Pango aligns them against the widest, and the block is
@@ -190,23 +190,23 @@ void layOut(const LayoutSpec& spec, double scale, Laid& out) {
     const double lw = static_cast<double>(logical.width) / PANGO_SCALE;
     const double lh = static_cast<double>(logical.height) / PANGO_SCALE;
     double x = inset;
-    if (!spec.paragraph) {
+    if (!look.paragraph) {
         if (lineAlign == TextAlign::Center) x += (innerW - lw) / 2;
         else if (lineAlign == TextAlign::End) x += innerW - lw;
         x -= static_cast<double>(logical.x) / PANGO_SCALE;
     }
     double y = inset - static_cast<double>(logical.y) / PANGO_SCALE;
-    if (spec.valign == VAlign::Middle) y += (innerH - lh) / 2;
-    else if (spec.valign == VAlign::Bottom) y += innerH - lh;
+    if (look.valign == VAlign::Middle) y += (innerH - lh) / 2;
+    else if (look.valign == VAlign::Bottom) y += innerH - lh;
     out.x = x;
     out.y = y;
 }
 
-std::shared_ptr<Raster> rasterise(const LayoutSpec& spec, double scale) {
+std::shared_ptr<Raster> rasterise(const TextLook& look, double scale) {
     auto r = std::make_shared<Raster>();
     r->scale = scale;
     Laid laid;
-    layOut(spec, scale, laid);
+    layOut(look, scale, laid);
     r->unknownGlyphs = pango_layout_get_unknown_glyphs_count(laid.layout);
     PangoRectangle ink, logical;
     pango_layout_get_extents(laid.layout, &ink, &logical);
@@ -293,7 +293,7 @@ Raster::~Raster() {
     if (surface) cairo_surface_destroy(surface);
 }
 
-std::string LayoutSpec::key() const {
+std::string TextLook::key() const {
     std::string k;
     k.reserve(96);
     k.push_back(paragraph ? 'P' : 'p');
@@ -318,8 +318,8 @@ std::string LayoutSpec::key() const {
     return k;
 }
 
-LayoutSpec specOf(const RichTextFormat& f, const std::vector<Span>& spans) {
-    LayoutSpec s;
+TextLook lookOf(const RichTextFormat& f, const std::vector<Span>& spans) {
+    TextLook s;
     s.paragraph = f.paragraph;
     s.width = f.width;
     s.height = f.height;
@@ -334,8 +334,8 @@ LayoutSpec specOf(const RichTextFormat& f, const std::vector<Span>& spans) {
     return s;
 }
 
-LayoutSpec specOf(const TextField& field) {
-    LayoutSpec s;
+TextLook lookOf(const TextField& field) {
+    TextLook s;
     s.paragraph = field.wordWrap;
     s.width = field.width;
     s.height = field.height;
@@ -359,7 +359,7 @@ double rasterScale(double pixelScale) {
     return std::clamp(std::round(pixelScale * 1024) / 1024, 1.0 / 64, 64.0);
 }
 
-std::shared_ptr<const Raster> rasterFor(const LayoutSpec& spec, double scale) {
+std::shared_ptr<const Raster> rasterFor(const TextLook& look, double scale) {
     Cache& c = cache();
     scale = rasterScale(scale);
     unsigned gen = fontGeneration();
@@ -367,7 +367,7 @@ std::shared_ptr<const Raster> rasterFor(const LayoutSpec& spec, double scale) {
         c.clear();
         c.generation = gen;
     }
-    std::string key = spec.key();
+    std::string key = look.key();
     putDouble(key, scale);
     auto it = c.index.find(key);
     if (it != c.index.end()) {
@@ -375,7 +375,7 @@ std::shared_ptr<const Raster> rasterFor(const LayoutSpec& spec, double scale) {
         ++c.stats.hits;
         return it->second->raster;
     }
-    std::shared_ptr<const Raster> r = rasterise(spec, scale);
+    std::shared_ptr<const Raster> r = rasterise(look, scale);
     ++c.stats.layouts;
     c.order.push_front({key, r});
     c.index.emplace(std::move(key), c.order.begin());
@@ -414,9 +414,9 @@ void drawRaster(cairo_t* cr, const Raster& r) {
     cairo_restore(cr);
 }
 
-std::vector<std::string> fontFilesUsed(const LayoutSpec& spec) {
+std::vector<std::string> fontFilesUsed(const TextLook& look) {
     Laid laid;
-    layOut(spec, 1, laid);
+    layOut(look, 1, laid);
     std::vector<std::string> files;
     PangoLayoutIter* it = pango_layout_get_iter(laid.layout);
     do {

@@ -25,8 +25,8 @@ void describe(Json& out, const std::string& text, double w, double h, const Span
     out.set("background", (s.background >> 24) ? Json(hexColor(s.background)) : Json(nullptr));
 }
 
-void renderSpec(RenderContext& rc, const text::LayoutSpec& spec) {
-    auto raster = text::rasterFor(spec, text::pixelScale(rc.cr));
+void renderLook(RenderContext& rc, const text::TextLook& look) {
+    auto raster = text::rasterFor(look, text::pixelScale(rc.cr));
     text::drawRaster(rc.cr, *raster);
 }
 
@@ -46,7 +46,7 @@ void RichText::setText(const std::string& text) {
     text_ = text;
 }
 
-void RichText::render(RenderContext& rc) const { renderSpec(rc, text::specOf(format_, spans_)); }
+void RichText::render(RenderContext& rc) const { renderLook(rc, text::lookOf(format_, spans_)); }
 
 bool RichText::describeText(Json& out) const {
     describe(out, text_, format_.width, format_.height, spans_.empty() ? SpanStyle{} : spans_.front().style);
@@ -54,11 +54,11 @@ bool RichText::describeText(Json& out) const {
 }
 
 int RichText::unknownGlyphs(double deviceScale) const {
-    return text::rasterFor(text::specOf(format_, spans_), deviceScale)->unknownGlyphs;
+    return text::rasterFor(text::lookOf(format_, spans_), deviceScale)->unknownGlyphs;
 }
 
-double RichText::textWidth() const { return text::rasterFor(text::specOf(format_, spans_), 1)->logicalWidth; }
-double RichText::textHeight() const { return text::rasterFor(text::specOf(format_, spans_), 1)->logicalHeight; }
+double RichText::textWidth() const { return text::rasterFor(text::lookOf(format_, spans_), 1)->logicalWidth; }
+double RichText::textHeight() const { return text::rasterFor(text::lookOf(format_, spans_), 1)->logicalHeight; }
 
 TextField::TextField(double w, double h, TextFieldFormat format) : width(w), height(h), defaultFormat(std::move(format)) {}
 
@@ -66,7 +66,7 @@ void TextField::render(RenderContext& rc) const {
     cairo_save(rc.cr);
     cairo_rectangle(rc.cr, 0, 0, width, height);
     cairo_clip(rc.cr);
-    renderSpec(rc, text::specOf(*this));
+    renderLook(rc, text::lookOf(*this));
     cairo_restore(rc.cr);
 }
 
@@ -80,7 +80,7 @@ bool TextField::describeText(Json& out) const {
 }
 
 int TextField::unknownGlyphs(double deviceScale) const {
-    return text::rasterFor(text::specOf(*this), deviceScale)->unknownGlyphs;
+    return text::rasterFor(text::lookOf(*this), deviceScale)->unknownGlyphs;
 }
 
 }  // namespace rt

@@ -27,7 +27,7 @@ std::string pangoFamilies(const std::string& requested);
 // ---- layout and raster (Layout.cpp) ----
 
 // Everything that decides how a text looks: the cache key is made from all of it.
-struct LayoutSpec {
+struct TextLook {
     bool paragraph = false;
     double width = 0, height = 0, inset = 0;
     VAlign valign = VAlign::Top;
@@ -40,8 +40,8 @@ struct LayoutSpec {
     std::string key() const;
 };
 
-LayoutSpec specOf(const RichTextFormat& f, const std::vector<Span>& spans);
-LayoutSpec specOf(const TextField& field);
+TextLook lookOf(const RichTextFormat& f, const std::vector<Span>& spans);
+TextLook lookOf(const TextField& field);
 
 // Pixels of one laid-out text at one scale. The surface's pixel (0, 0) lies at (dx, dy) device pixels from the
 // box origin drawn at an integral pixel.
@@ -60,7 +60,7 @@ struct Raster {
 };
 
 // The raster of a text at a pixel scale, from the cache or laid out now.
-std::shared_ptr<const Raster> rasterFor(const LayoutSpec& spec, double scale);
+std::shared_ptr<const Raster> rasterFor(const TextLook& look, double scale);
 
 // Device pixels per stage unit at the current transform of `cr` (the larger of the two axes).
 double pixelScale(cairo_t* cr);
@@ -71,6 +71,6 @@ double rasterScale(double pixelScale);
 void drawRaster(cairo_t* cr, const Raster& raster);
 
 // The files of the fonts that the laid-out text uses, one per run, in visual order (for checking the font set).
-std::vector<std::string> fontFilesUsed(const LayoutSpec& spec);
+std::vector<std::string> fontFilesUsed(const TextLook& look);
 
 }  // namespace rt::text

@@ -245,7 +245,7 @@ TEST_F(TextTest, SymbolResolvesToABundledFontWithInfinityAndDigits) {
     s.family = "symbol*";
     s.size = 20;
     for (const char* t : {"1", "4", "∞"}) {
-        auto files = text::fontFilesUsed(text::specOf(f, {{t, s}}));
+        auto files = text::fontFilesUsed(text::lookOf(f, {{t, s}}));
         ASSERT_EQ(files.size(), 1u);
         EXPECT_EQ(files[0], FontRegistry::instance().resolve("symbol*")) << t;
         EXPECT_EQ(RichText(f, s, t).unknownGlyphs(), 0) << t;
@@ -318,7 +318,7 @@ TEST_F(TextTest, VerseAndTranslationTextsHaveEveryGlyph) {
         RichText t(c.format, c.style, c.text);
         EXPECT_EQ(t.unknownGlyphs(), 0);
         EXPECT_EQ(t.unknownGlyphs(2), 0);
-        for (const std::string& f : text::fontFilesUsed(text::specOf(c.format, t.spans()))) EXPECT_EQ(fileName(f), c.file);
+        for (const std::string& f : text::fontFilesUsed(text::lookOf(c.format, t.spans()))) EXPECT_EQ(fileName(f), c.file);
         Canvas canvas(c.width, c.height, 2);
         canvas.draw(t);
         EXPECT_GT(canvas.count(dark), 100);
