@@ -188,7 +188,7 @@ int runScenarioText(const std::string& text, std::ostream& out) {
             running = d.tick(static_cast<int>(n));
         } else if (cmd == "tap" || cmd == "press" || cmd == "drag") {
             std::string path, why;
-            words >> path;
+            if (!(words >> path)) return d.fail(cmd + " wants a PATH");
             DisplayObject* o = findVisible(path, why);
             if (!o) return d.fail(why);
             Point c = o->boundsOnStage().centre();

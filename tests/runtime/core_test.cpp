@@ -1166,6 +1166,8 @@ TEST_F(CoreScenario, BadLinesStopTheRunWithOneClearLineAndStatusOne) {
         {"tap panel.nothing", "no object panel.nothing"},
         {"tap nowhere.at.all", "no object nowhere.at.all"},
         {"press panel.secret", "hidden"},
+        {"tap", "tap wants a PATH"},
+        {"drag   # a path was meant here", "drag wants a PATH"},
         {"drag panel.btn 10", "drag wants PATH DX DY"},
         {"frames", "frames wants a number"},
         {"frames ten", "frames wants a number"},
