@@ -263,6 +263,10 @@ void placeAboveTexts(rt::Clip& root) {
     root.place(kLanguageFirst, kLanguageLast, [] {
         auto btns = rt::make<rt::Container>();
         btns->name = "btns";
+        // The buttons' tray takes taps too; the choice ignores them.
+        auto tray = rt::make<rt::Shape>();
+        tray->roundRect(236, 306, 488, 188, 22, Paint::solid(rt::rgba(0xfff6e3, 0.12)));
+        btns->addChild(tray);
         btns->addChild(a::textButton("eng_btn", 250, 320, 460, 70, "Roman  ·  English", "Arial", 28));
         btns->addChild(a::textButton("hindi_btn", 250, 410, 460, 70, "देवनागरी  ·  हिन्दी", "Mangal", 28));
         return btns;

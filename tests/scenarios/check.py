@@ -32,7 +32,7 @@ def subset(expected, actual):
 
 
 def main():
-    binary, scn, outroot = sys.argv[1:4]
+    binary, scn, outroot = (os.path.abspath(a) for a in sys.argv[1:4])
     here = os.path.dirname(os.path.abspath(scn))
     name = os.path.splitext(os.path.basename(scn))[0]
     repo = os.path.dirname(os.path.dirname(here))
