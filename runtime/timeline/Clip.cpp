@@ -139,7 +139,7 @@ void Clip::enterFrame(int frame) {
     updatePlacements();
     auto it = scripts_.find(frame);
     if (it != scripts_.end()) {
-        auto keep = shared_from_this();  // a script may remove this clip from the display list
+        auto keep = weak_from_this().lock();  // a script may remove this clip from the display list
         auto script = it->second;
         script();
     }

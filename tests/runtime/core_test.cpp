@@ -277,6 +277,16 @@ TEST_F(CoreClip, AScriptThatJumpsRunsTheScriptOfTheFrameItJumpsTo) {
     EXPECT_EQ(lc.clip->currentFrame(), 8);
 }
 
+TEST_F(CoreClip, AClipNotHeldBySharedOwnershipStillRunsItsScripts) {
+    Clip plain(4);
+    Log log;
+    plain.addFrameScript(3, [&] { log.push_back("3"); });
+    plain.gotoAndStop(3);
+    plain.nextFrame();
+    plain.prevFrame();
+    EXPECT_EQ(log, (Log{"3", "3"}));
+}
+
 TEST_F(CoreClip, ScenesCountTheirOwnFramesFromOne) {
     LoggingClip lc;
     struct Case {
@@ -770,9 +780,15 @@ TEST_F(CoreEvents, AListenerAddedToAnAncestorDuringTheClickIsCalledForThatClick)
         // On the object whose listeners run now, a new listener waits for the next event.
         t.btn->addEventListener(ev::Click, "lateOnTarget", [&](Event&) { ++btnLateCalls; });
     });
+    // Added during the capture phase, to the target: its turn comes later in this same click.
+    int targetCalls = 0;
+    stage().addEventListener(ev::Click, "attachToTarget", [&](Event& e) {
+        e.target->addEventListener(ev::Click, "fromCapture", [&](Event&) { ++targetCalls; });
+    }, true);
     tapAt(Tree::bx, Tree::by);
     EXPECT_EQ(rootCalls, 1);
     EXPECT_EQ(btnLateCalls, 0);
+    EXPECT_EQ(targetCalls, 1);
     tapAt(Tree::bx, Tree::by);
     EXPECT_EQ(rootCalls, 2) << "added once: keyed";
     EXPECT_EQ(btnLateCalls, 1);
@@ -978,7 +994,9 @@ TEST_F(CoreLibrary, CreatesByNameAndGivesNullForAnUnknownName) {
 // ---------------------------------------------------------------------------------------------------------
 // JSON of the reports
 
-TEST(CoreJson, ValuesAreWrittenAsStrictJson) {
+using CoreJson = Core;
+
+TEST_F(CoreJson, ValuesAreWrittenAsStrictJson) {
     struct Case {
         Json value;
         const char* text;
