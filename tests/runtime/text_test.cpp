@@ -258,9 +258,10 @@ TEST_F(TextTest, OnlyTheAppsFontsExist) {
     s.family = "Noto Sans Thai";
     RichText thai(RichTextFormat{}, s, "สวัสดี");
     EXPECT_GT(thai.unknownGlyphs(), 0);
-    // A family that is not bundled still lands on a bundled file, never on a system one.
+    // A family that is not bundled lands on the bundled sans-serif, never on a system font or a random file.
     std::string file = FontRegistry::instance().resolve("Noto Sans Thai");
     EXPECT_EQ(fs::canonical(file).parent_path(), fs::canonical(appPath("fonts")));
+    EXPECT_EQ(fileName(file), "LiberationSans-Regular.ttf");
 }
 
 TEST_F(TextTest, FontClassesRegisterByName) {
