@@ -48,7 +48,7 @@ std::shared_ptr<Container> group(const std::string& name, double x = 0, double y
     return c;
 }
 
-// Every test starts on a new stage and clock, with no exit pending and no reports wired.
+// Every test starts on a new stage and clock, with no exit pending; what a test wires up it puts back.
 class Core : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,12 +56,12 @@ protected:
         FrameLoop::instance().headless = true;
         FrameLoop::instance().loadLatency = 1;
         Application::instance().clearExit();
-        HostReports::instance().state = nullptr;
-        HostReports::instance().music = nullptr;
+        // The scenario tests wire the state report to their own small app; others may have wired it too.
+        savedState_ = HostReports::instance().state;
         savedAppDir_ = appDir();
     }
     void TearDown() override {
-        HostReports::instance().state = nullptr;
+        HostReports::instance().state = savedState_;
         setAppDir(savedAppDir_);
         Application::instance().clearExit();
         FrameLoop::instance().reset();
@@ -91,6 +91,7 @@ protected:
     }
 
 private:
+    std::function<Json()> savedState_;
     std::string savedAppDir_;
 };
 
@@ -459,13 +460,16 @@ TEST_F(CoreAdvance, ParentsGoBeforeTheChildrenTheyMakeAndNewClipsWaitForTheNextT
     EXPECT_EQ(child->currentFrame(), 1) << "a clip made during the advance starts on the next tick";
     tick();
     EXPECT_EQ(log, (Log{"parent 2", "parent 3", "child 2"}));
-    // A clip made by an input handler, before the clips advance, starts in that same tick.
-    ClipPtr fromInput;
-    stage().addEventListener(ev::MouseDown, "make", [&](Event&) { fromInput = make<Clip>(3); });
-    pointer(InputEvent::Down, 1, 1);
+    // Made by an enter-frame listener, after the clips advanced: it too waits for the next tick.
+    ClipPtr late;
+    stage().addEventListener(ev::EnterFrame, "make", [&](Event&) {
+        if (!late) late = make<Clip>(3);
+    });
     tick();
-    ASSERT_TRUE(fromInput);
-    EXPECT_EQ(fromInput->currentFrame(), 2);
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->currentFrame(), 1);
+    tick();
+    EXPECT_EQ(late->currentFrame(), 2);
 }
 
 TEST_F(CoreAdvance, AClipDestroyedByAnEarlierClipsScriptIsSkipped) {
