@@ -1,0 +1,283 @@
+#include "runtime/io/Store.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <strings.h>
+#include <vector>
+
+#include "runtime/util/Paths.h"
+
+namespace rt {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// How long a flush waits for another writer before it counts as refused: short, it runs on the main thread.
+constexpr int kBusyMs = 100;
+
+std::map<std::string, std::weak_ptr<LocalStore>>& openStores() {
+    static auto* m = new std::map<std::string, std::weak_ptr<LocalStore>>;
+    return *m;
+}
+
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+enum class Shape { Good, Empty, Wrong, NotADatabase, Unreadable };
+
+bool isDamage(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+}
+
+Shape shapeOf(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
+                                -1, &st, nullptr);
+    if (rc != SQLITE_OK) return isDamage(rc) ? Shape::NotADatabase : Shape::Unreadable;
+    int tables = 0;
+    bool haveKv = false;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++tables;
+        if (std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "kv") == 0) haveKv = true;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return isDamage(rc) ? Shape::NotADatabase : Shape::Unreadable;
+    if (tables == 0) return Shape::Empty;
+    if (!haveKv) return Shape::Wrong;
+
+    bool strict = false;
+    if (sqlite3_prepare_v2(db, "SELECT strict FROM pragma_table_list WHERE schema = 'main' AND name = 'kv'", -1, &st,
+                           nullptr) != SQLITE_OK)
+        return Shape::Unreadable;
+    if (sqlite3_step(st) == SQLITE_ROW) strict = sqlite3_column_int(st, 0) != 0;
+    sqlite3_finalize(st);
+
+    if (sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('kv') ORDER BY cid", -1, &st, nullptr) !=
+        SQLITE_OK)
+        return Shape::Unreadable;
+    std::vector<std::tuple<std::string, std::string, int>> columns;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                             reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_int(st, 2));
+    }
+    sqlite3_finalize(st);
+    auto is = [](const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; };
+    bool good = strict && columns.size() == 2 && is(std::get<0>(columns[0]), "key") &&
+                is(std::get<1>(columns[0]), "TEXT") && std::get<2>(columns[0]) == 1 &&
+                is(std::get<0>(columns[1]), "value") && is(std::get<1>(columns[1]), "ANY") &&
+                std::get<2>(columns[1]) == 0;
+    return good ? Shape::Good : Shape::Wrong;
+}
+
+// Moves the file (with its write-ahead log and index, so the copy opens as it was) to the first free
+// <file>.damaged-<n>. Returns the new name, or "" with errno's text in `error`.
+std::string moveAside(const std::string& file, std::string& error) {
+    std::error_code ec;
+    for (int n = 1; n < 10000; ++n) {
+        std::string to = file + ".damaged-" + std::to_string(n);
+        if (fs::exists(to, ec) || fs::exists(to + "-wal", ec) || fs::exists(to + "-shm", ec)) continue;
+        if (std::rename(file.c_str(), to.c_str()) != 0) {
+            error = std::strerror(errno);
+            return "";
+        }
+        for (const char* side : {"-wal", "-shm"}) {
+            if (fs::exists(file + side, ec)) std::rename((file + side).c_str(), (to + side).c_str());
+        }
+        return to;
+    }
+    error = "too many damaged copies beside it";
+    return "";
+}
+
+}  // namespace
+
+std::string LocalStore::fileNameFor(const std::string& name) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        bool plain = std::isalnum(c) && c < 0x80;
+        plain = plain || c == '_' || c == '-' || (c == '.' && i > 0);
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    if (out.empty()) out = "%";  // never the escape of another name: '%' alone is not one
+    constexpr size_t kMax = 200;  // room for the suffixes within a file system's name limit
+    if (out.size() > kMax) {
+        uint64_t h = 1469598103934665603ull;  // FNV-1a of the whole name keeps long names apart
+        for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+        size_t cut = 180;
+        while (cut > 0 && (out[cut - 1] == '%' || (cut > 1 && out[cut - 2] == '%'))) --cut;
+        char tail[20];
+        std::snprintf(tail, sizeof tail, "%%%016llx", static_cast<unsigned long long>(h));
+        out = out.substr(0, cut) + tail;
+    }
+    return out + ".sqlite";
+}
+
+std::shared_ptr<LocalStore> LocalStore::open(const std::string& name) {
+    std::string file = (fs::path(dataDir()) / fileNameFor(name)).string();
+    auto& stores = openStores();
+    if (auto held = stores[file].lock()) return held;
+    auto s = std::shared_ptr<LocalStore>(new LocalStore);
+    s->name_ = name;
+    s->file_ = file;
+    if (!s->connect(true) && !s->damagedUnmoved_) {
+        std::fprintf(stderr, "pelumara: store %s: cannot open %s (%s); values are kept in memory until a flush can write them\n",
+                     name.c_str(), file.c_str(), s->lastError_.c_str());
+    }
+    stores[file] = s;
+    return s;
+}
+
+LocalStore::~LocalStore() {
+    disconnect();
+    auto& stores = openStores();
+    auto it = stores.find(file_);
+    if (it != stores.end() && it->second.expired()) stores.erase(it);
+}
+
+void LocalStore::disconnect() {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool LocalStore::connect(bool loadValues) {
+    if (db_) return true;
+    if (damagedUnmoved_) return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            lastError_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            sqlite3_close_v2(db);
+            return false;  // no file to be had here (e.g. a read-only folder): the values stay in memory
+        }
+        sqlite3_busy_timeout(db, kBusyMs);
+        sqlite3_extended_result_codes(db, 1);
+        Shape shape = shapeOf(db);
+        if (shape == Shape::Unreadable) {
+            lastError_ = sqlite3_errmsg(db);
+            sqlite3_close_v2(db);
+            return false;
+        }
+        if (shape == Shape::Empty) {
+            bool made = exec(db, "PRAGMA journal_mode = WAL") &&
+                        exec(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, value ANY) STRICT");
+            if (!made) {
+                lastError_ = sqlite3_errmsg(db);
+                sqlite3_close_v2(db);
+                return false;
+            }
+            shape = Shape::Good;
+        }
+        if (shape == Shape::Good) {
+            exec(db, "PRAGMA journal_mode = WAL");
+            exec(db, "PRAGMA synchronous = FULL");  // a flush is on the device when it returns
+            db_ = db;
+            if (loadValues) load();
+            return true;
+        }
+        sqlite3_close_v2(db);
+        const char* what = shape == Shape::NotADatabase ? "is not a database" : "holds no key-value table of the right shape";
+        std::string error;
+        std::string to = moveAside(file_, error);
+        if (to.empty()) {
+            std::fprintf(stderr, "pelumara: store %s: %s %s and cannot be moved aside (%s); nothing will be saved\n",
+                         name_.c_str(), file_.c_str(), what, error.c_str());
+            damagedUnmoved_ = true;
+            return false;
+        }
+        std::fprintf(stderr, "pelumara: store %s: %s %s; moved it to %s and started afresh\n", name_.c_str(),
+                     file_.c_str(), what, to.c_str());
+    }
+    return false;
+}
+
+bool LocalStore::load() {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM kv", -1, &st, nullptr) != SQLITE_OK) return false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+        // Values set in memory before the device could be reached are newer than the device's.
+        if (values_.count(key) || removed_.count(key)) continue;
+        Value v;
+        switch (sqlite3_column_type(st, 1)) {
+            case SQLITE_INTEGER: v = static_cast<int64_t>(sqlite3_column_int64(st, 1)); break;
+            case SQLITE_FLOAT: v = sqlite3_column_double(st, 1); break;
+            case SQLITE_NULL: v = std::numeric_limits<double>::quiet_NaN(); break;  // how SQLite keeps a NaN
+            default: {
+                const void* p = sqlite3_column_blob(st, 1);
+                v = std::string(p ? static_cast<const char*>(p) : "", sqlite3_column_bytes(st, 1));
+            }
+        }
+        values_.emplace(std::move(key), std::move(v));
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+LocalStore::Value LocalStore::get(const std::string& key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? Value{} : it->second;
+}
+
+void LocalStore::set(const std::string& key, Value v) {
+    if (std::holds_alternative<std::monostate>(v)) {
+        values_.erase(key);
+        removed_.insert(key);
+        return;
+    }
+    removed_.erase(key);
+    values_[key] = std::move(v);
+}
+
+bool LocalStore::flush() {
+    if (!connect(true)) return false;
+    if (!exec(db_, "BEGIN IMMEDIATE")) return false;
+    sqlite3_stmt* put = nullptr;
+    sqlite3_stmt* del = nullptr;
+    bool ok = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv (key, value) VALUES (?1, ?2)", -1, &put, nullptr) ==
+                  SQLITE_OK &&
+              sqlite3_prepare_v2(db_, "DELETE FROM kv WHERE key = ?1", -1, &del, nullptr) == SQLITE_OK;
+    for (auto it = removed_.begin(); ok && it != removed_.end(); ++it) {
+        sqlite3_bind_text(del, 1, it->data(), static_cast<int>(it->size()), SQLITE_STATIC);
+        ok = sqlite3_step(del) == SQLITE_DONE;
+        sqlite3_reset(del);
+    }
+    for (auto it = values_.begin(); ok && it != values_.end(); ++it) {
+        sqlite3_bind_text(put, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
+        const Value& v = it->second;
+        if (auto* i = std::get_if<int64_t>(&v)) sqlite3_bind_int64(put, 2, *i);
+        else if (auto* d = std::get_if<double>(&v)) sqlite3_bind_double(put, 2, *d);
+        else if (auto* s = std::get_if<std::string>(&v))
+            sqlite3_bind_text(put, 2, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+        ok = sqlite3_step(put) == SQLITE_DONE;
+        sqlite3_reset(put);
+    }
+    sqlite3_finalize(put);
+    sqlite3_finalize(del);
+    ok = ok && exec(db_, "COMMIT");
+    if (!ok) {
+        exec(db_, "ROLLBACK");
+        return false;
+    }
+    removed_.clear();
+    return true;
+}
+
+}  // namespace rt
