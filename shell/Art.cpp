@@ -144,7 +144,7 @@ std::shared_ptr<rt::Container> textButton(const std::string& name, double x, dou
     face->roundRect(0, 3, w, h, h / 2, Paint::solid(rt::rgba(0x000000, 0.25)));
     face->roundRect(0, 0, w, h, h / 2, Paint::vertical(0, h, {{0, rt::rgb(0x8a2a22)}, {1, kMaroon}}).withStroke(kGold, 2.5));
     b->addChild(face);
-    b->addChild(label(text, 0, (h - size * 1.4) / 2, w, size * 1.4 + 4, family, size, kCream, true));
+    b->addChild(label(text, 0, 0, w, h, family, size, kCream, true));
     return b;
 }
 
@@ -155,6 +155,7 @@ rt::RichTextPtr label(const std::string& text, double x, double y, double w, dou
     f.width = w;
     f.height = h;
     f.align = align;
+    f.valign = rt::VAlign::Middle;
     f.lineHeightPercent = 120;
     rt::SpanStyle s;
     s.family = family;

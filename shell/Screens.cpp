@@ -114,8 +114,11 @@ rt::DisplayObjectPtr helpCaption(const content::HelpPage& page) {
         tx = 480;
         ty = kPanelY + 40;
     }
-    const double bw = 560, bh = 92;
-    const double bx = 200, by = ty > 320 ? 150 : 250;
+    // The bubble stands where it hides least of the picture: over the translation panel for the controls
+    // below it, between the heading and the verse for the rest.
+    const bool below = ty > 500;
+    const double bw = 720, bh = 64;
+    const double bx = 120, by = below ? 400 : 72;
     box->addChild(a::decoration([=](rt::Shape& s) {
         s.rect(0, 0, 960, 640, Paint::solid(rt::rgba(0x000000, 0.32)));
         s.roundRect(bx, by + 5, bw, bh, 18, Paint::solid(rt::rgba(0x000000, 0.3)));
@@ -148,7 +151,7 @@ rt::DisplayObjectPtr helpCaption(const content::HelpPage& page) {
             cairo_stroke(cr);
         });
     }));
-    box->addChild(a::label(page.sentence, bx + 20, by + 12, bw - 40, bh - 24, "Arial", 24, a::kInk, true,
+    box->addChild(a::label(page.sentence, bx + 16, by + 6, bw - 32, bh - 12, "Arial", 21, a::kInk, true,
                            rt::TextAlign::Center, true));
     return box;
 }

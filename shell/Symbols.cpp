@@ -1,5 +1,7 @@
 #include "shell/Symbols.h"
 
+#include <algorithm>
+
 #include "shell/Art.h"
 #include "shell/VerseClip.h"
 #include "shell/content/Content.h"
@@ -293,18 +295,40 @@ MyScrollElement_index::MyScrollElement_index() : rt::Clip(1) {
     if (!fonts.isRegistered("Font_41")) fonts.registerFont("Font_41");
     static const double kBoxes[6][2] = {{171.4, 128.25}, {173.05, 327.1}, {172.2, 190.2},
                                         {159.15, 190.2}, {160.25, 252.15}, {164.45, 187.65}};
-    // Two columns of three chapters; each chapter has a framed card.
+    auto summary = [](int i) {
+        rt::RichTextFormat f;
+        f.paragraph = true;
+        f.width = kBoxes[i][0];
+        f.height = kBoxes[i][1];
+        f.inset = 2;
+        f.valign = rt::VAlign::Top;
+        f.align = rt::TextAlign::Justify;
+        f.lastLineAlign = rt::TextAlign::Start;
+        f.lineHeightPercent = 114.722222;
+        f.locale = "en_GB";
+        rt::SpanStyle s;
+        s.family = "Times New Roman";
+        s.size = 18;
+        s.bold = true;
+        s.color = rt::rgb(0x00ccff);
+        s.kerning = false;
+        auto t = std::make_shared<rt::RichText>(f, s, content::kChapterSummaries[static_cast<size_t>(i)]);
+        t->mouseEnabled = false;
+        return t;
+    };
+    // Two columns of three chapters; each chapter has a card as tall as its summary runs.
     auto cardX = [](int i) { return (i % 2) * 270.0; };
-    std::vector<double> cardY(6);
+    std::vector<double> cardY(6), cardH(6);
     double yLeft = 0, yRight = 0;
     for (int i = 0; i < 6; ++i) {
         double& col = i % 2 ? yRight : yLeft;
         cardY[static_cast<size_t>(i)] = col;
-        col += kBoxes[i][1] + 60;
+        cardH[static_cast<size_t>(i)] = std::max(kBoxes[i][1], summary(i)->textHeight() + 4) + 50;
+        col += cardH[static_cast<size_t>(i)] + 16;
     }
     // The drawn cards lie under the texts.
     for (int i = 0; i < 6; ++i) {
-        const double h = kBoxes[i][1] + 46, x = cardX(i), y = cardY[static_cast<size_t>(i)];
+        const double h = cardH[static_cast<size_t>(i)], x = cardX(i), y = cardY[static_cast<size_t>(i)];
         place(0, 0, [=] {
             auto bg = art::decoration([h](rt::Shape& s) { s.roundRect(0, 0, 240, h, 12, Paint::solid(rt::rgba(0x2b1a12, 0.8))); });
             bg->name = "bg_ref_box" + std::to_string(i + 1);
@@ -327,26 +351,9 @@ MyScrollElement_index::MyScrollElement_index() : rt::Clip(1) {
     });
     for (int i = 0; i < 6; ++i) {
         place(0, 0, [=] {
-            rt::RichTextFormat f;
-            f.paragraph = true;
-            f.width = kBoxes[i][0];
-            f.height = kBoxes[i][1];
-            f.inset = 2;
-            f.valign = rt::VAlign::Top;
-            f.align = rt::TextAlign::Justify;
-            f.lastLineAlign = rt::TextAlign::Start;
-            f.lineHeightPercent = 114.722222;
-            f.locale = "en_GB";
-            rt::SpanStyle s;
-            s.family = "Times New Roman";
-            s.size = 18;
-            s.bold = true;
-            s.color = rt::rgb(0x00ccff);
-            s.kerning = false;
-            auto t = std::make_shared<rt::RichText>(f, s, content::kChapterSummaries[static_cast<size_t>(i)]);
+            auto t = summary(i);
             t->x = cardX(i) + (240 - kBoxes[i][0]) / 2;
-            t->y = cardY[static_cast<size_t>(i)] + 40;
-            t->mouseEnabled = false;
+            t->y = cardY[static_cast<size_t>(i)] + 42;
             return t;
         });
     }
