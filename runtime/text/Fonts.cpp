@@ -246,8 +246,9 @@ namespace {
 
 // The embedded font classes and the bundled file each stands for. The help pages' classes serve their two
 // texts: Font1_38 the bold Devanagari sample translation ("Mangal"), Font_37 the bold heading ("Constantia").
-// Font_39 and Font_40 serve the favourites window's Arial texts (the regular title, the bold labels), and
-// Font_41 the bold Times New Roman of the chapter index. `symbol` has no fixed file: any bundled font with
+// Font_39 and Font_40 serve the Arial texts of the verse picker and the favourites window (Font_39 the regular
+// face of the picker rows and the window title, Font_40 the bold labels), and Font_41 the bold Times New
+// Roman of the chapter index. `symbol` has no fixed file: any bundled font with
 // the digits and the infinity sign will do.
 struct FontClass {
     const char* name;
