@@ -63,6 +63,10 @@ protected:
     void TearDown() override {
         HostReports::instance().state = savedState_;
         setAppDir(savedAppDir_);
+        if (!scratch_.empty()) {
+            std::error_code ec;
+            fs::remove_all(scratch_, ec);
+        }
         Application::instance().clearExit();
         FrameLoop::instance().reset();
     }
@@ -79,20 +83,21 @@ protected:
         tick();
     }
 
-    // A unique scratch folder for this test.
-    static fs::path scratch() {
+    // A unique scratch folder for this test, removed when it ends.
+    fs::path scratch() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string leaf = "pelumara-core-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" +
                            info->name();
         std::replace(leaf.begin(), leaf.end(), '/', '_');
-        fs::path p = fs::temp_directory_path() / leaf;
-        fs::create_directories(p);
-        return p;
+        scratch_ = fs::temp_directory_path() / leaf;
+        fs::create_directories(scratch_);
+        return scratch_;
     }
 
 private:
     std::function<Json()> savedState_;
     std::string savedAppDir_;
+    fs::path scratch_;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -103,13 +108,13 @@ using CoreTick = Core;
 TEST_F(CoreTick, StepsRunInTheirOrderWithinOneTick) {
     auto& loop = FrameLoop::instance();
     Log log;
-    stage().addEventListener(ev::MouseDown, "log", [&](Event&) { log.push_back("input"); });
-    // Registered in the reverse of the order they must run in, so that registration order cannot explain it.
+    // Set up in the reverse of the order they must run in, so that the order of setting up cannot explain it.
     stage().addEventListener(ev::EnterFrame, "log", [&](Event&) { log.push_back("enterFrame"); });
     auto clip = make<Clip>(3);
     clip->addFrameScript(2, [&] { log.push_back("clip"); });
     loop.addTimer(0, [&] { log.push_back("timer"); });
     loop.startWork(1)->finish([&] { log.push_back("completion"); });
+    stage().addEventListener(ev::MouseDown, "log", [&](Event&) { log.push_back("input"); });
     loop.queueInput({InputEvent::Down, 10, 10});
 
     loop.runTick();
