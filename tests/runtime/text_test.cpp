@@ -175,18 +175,22 @@ void expectMatchesReference(const Canvas& c, const std::string& name) {
         << "no reference " << ref << " (PELUMARA_UPDATE_REFS=1 writes it); this run drew " << actual;
     ASSERT_EQ(cairo_image_surface_get_width(r), c.w) << name;
     ASSERT_EQ(cairo_image_surface_get_height(r), c.h) << name;
-    int differing = 0;
+    int differing = 0, ink = 0;
     const int stride = cairo_image_surface_get_stride(r);
+    const uint32_t paper = c.at(0, 0);
     for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x) {
             uint32_t a = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(r) + y * stride)[x];
             uint32_t b = c.at(x, y);
             int d = std::max({std::abs(red(a) - red(b)), std::abs(green(a) - green(b)), std::abs(blue(a) - blue(b))});
             differing += d > 48;
+            ink += a != paper;
         }
     cairo_surface_destroy(r);
-    // Rasterisers differ a little from version to version; a moved or missing glyph changes far more.
-    EXPECT_LE(differing, c.w * c.h / 200) << name << ": " << differing << " pixels differ; see " << actual;
+    // Rasterisers differ a little from version to version, at the glyphs' edges; a moved line or a glyph
+    // shaped otherwise changes far more.
+    EXPECT_LE(differing, std::max(10, ink / 100))
+        << name << ": " << differing << " of " << ink << " drawn pixels differ; see " << actual;
 }
 
 // ---- fonts ----
