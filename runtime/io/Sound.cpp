@@ -198,6 +198,9 @@ std::weak_ptr<SoundChannel> g_current;
 uint64_t g_plays = 0;
 uint64_t g_nextToken = 1;
 
+// The scenario driver's `music`: the channel started last while it plays, with its gain, and whether
+// something listens for its end (the app loops a track by playing it again then); nothing playing
+// reports a null track with gain 0. "plays" counts every start, replays of a loop included.
 void installReporter() {
     static bool installed = false;
     if (installed) return;
@@ -239,7 +242,7 @@ void Sound::load(const std::string& relativePath, std::function<void(std::shared
         bool ok = readWholeFile(job->path, bytes, error) &&
                   decodeMp3(bytes, job->forDevice ? &job->spec : nullptr, *decoded, error);
         if (!ok) {
-            std::fprintf(stderr, "pelumara: cannot play %s: %s\n", job->path.c_str(), error.c_str());
+            std::fprintf(stderr, "pelumara: cannot load %s: %s\n", job->path.c_str(), error.c_str());
             // Never completes; the callback is let go on the main thread, where its captures live.
             job->work->finish([loaded = std::move(job->loaded)] {});
             return;
@@ -249,7 +252,8 @@ void Sound::load(const std::string& relativePath, std::function<void(std::shared
             s->path_ = relative;
             s->lengthSeconds_ = decoded->seconds;
             s->pcm_ = std::move(decoded->pcm);
-            if (!s->pcm_.empty() && useDevice()) s->chunk_ = Mix_QuickLoad_RAW(s->pcm_.data(), static_cast<Uint32>(s->pcm_.size()));
+            if (!s->pcm_.empty() && useDevice())
+                s->chunk_ = Mix_QuickLoad_RAW(s->pcm_.data(), static_cast<Uint32>(s->pcm_.size()));
             if (loaded) loaded(s);
         });
     };
@@ -298,7 +302,8 @@ std::shared_ptr<SoundChannel> Sound::play(double gain) {
             }
             c->mixChannel_ = ch;
             c->applyGain();
-            Mix_RegisterEffect(ch, amplify, nullptr, nullptr);  // channels drop their effects at every end
+            Mix_UnregisterAllEffects(ch);  // channels drop their effects at every end; never stack two
+            Mix_RegisterEffect(ch, amplify, nullptr, nullptr);
             if (Mix_PlayChannel(ch, chunk_, 0) < 0) {
                 std::fprintf(stderr, "pelumara: cannot play %s: %s\n", path_.c_str(), Mix_GetError());
                 std::shared_ptr<PendingWork> pending;

@@ -136,7 +136,9 @@ std::shared_ptr<LocalStore> LocalStore::open(const std::string& name) {
     s->name_ = name;
     s->file_ = file;
     if (!s->connect(true) && !s->damagedUnmoved_) {
-        std::fprintf(stderr, "pelumara: store %s: cannot open %s (%s); values are kept in memory until a flush can write them\n",
+        std::fprintf(stderr,
+                     "pelumara: store %s: cannot open %s (%s); values are kept in memory until a flush can write "
+                     "them\n",
                      name.c_str(), file.c_str(), s->lastError_.c_str());
     }
     stores[file] = s;
@@ -192,7 +194,8 @@ bool LocalStore::connect(bool loadValues) {
             return true;
         }
         sqlite3_close_v2(db);
-        const char* what = shape == Shape::NotADatabase ? "is not a database" : "holds no key-value table of the right shape";
+        const char* what =
+            shape == Shape::NotADatabase ? "is not a database" : "holds no key-value table of the right shape";
         std::string error;
         std::string to = moveAside(file_, error);
         if (to.empty()) {

@@ -60,8 +60,9 @@ TEST(AnimEasing, MatchesPennersFormulas) {
 TEST(AnimEasing, InOutCurvesArePointSymmetric) {
     // f(d - t) = 2b + c - f(t) holds for both in-out curves: a slip in either half shows here.
     for (double t = 0; t <= 30; t += 0.75) {
-        EXPECT_NEAR(ease::strongInOut(30 - t, 700, -235, 30), 2 * 700 - 235 - ease::strongInOut(t, 700, -235, 30), 1e-9);
-        EXPECT_NEAR(ease::elasticInOut(30 - t, 465, 235, 30), 2 * 465 + 235 - ease::elasticInOut(t, 465, 235, 30), 1e-9);
+        const double down = ease::strongInOut(t, 700, -235, 30), up = ease::elasticInOut(t, 465, 235, 30);
+        EXPECT_NEAR(ease::strongInOut(30 - t, 700, -235, 30), 2 * 700 - 235 - down, 1e-9) << t;
+        EXPECT_NEAR(ease::elasticInOut(30 - t, 465, 235, 30), 2 * 465 + 235 - up, 1e-9) << t;
     }
 }
 
@@ -118,15 +119,10 @@ TEST_F(AnimClock, TweenMovesTheNamedProperty) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.property);
         auto o = make<DisplayObject>();
+        const DisplayObject fresh;
         auto untouched = [&] {
             int moved = 0;
-            for (const auto& other : cases) {
-                double base = other.field == &DisplayObject::alpha || other.field == &DisplayObject::scaleX ||
-                                      other.field == &DisplayObject::scaleY
-                                  ? 1
-                                  : 0;
-                if (other.field != c.field && (*o).*other.field != base) ++moved;
-            }
+            for (const auto& other : cases) moved += other.field != c.field && (*o).*other.field != fresh.*other.field;
             return moved;
         };
         Tween::start(o, c.property, ease::strongInOut, 2, 4, 4);
@@ -271,7 +267,8 @@ TEST_F(AnimClock, TimerCountsFromItsStartAndFiresBeforeClipsAndEnterFrame) {
     ticks(7);
     std::vector<std::string> order;
     auto probe = make<DisplayObject>();
-    probe->addEventListener(ev::EnterFrame, "probe", [&](Event&) { order.push_back("frame " + std::to_string(now())); });
+    probe->addEventListener(ev::EnterFrame, "probe",
+                            [&](Event&) { order.push_back("frame " + std::to_string(now())); });
     auto t = std::make_shared<Timer>(100);  // 2.4 ticks
     t->addEventListener(ev::Timer, "tick", [&](Event&) { order.push_back("timer " + std::to_string(now())); });
     t->start();
