@@ -118,7 +118,7 @@ bool useDevice() { return g_device == Device::Open && !FrameLoop::instance().hea
 // --- Decoding (worker thread) ---
 
 struct DecodeResult {
-    std::vector<uint8_t> pcm;  // converted to the device's format when a device spec was given
+    std::vector<uint8_t> pcm;  // converted to the device's format when a device format was given
     double seconds = 0;
 };
 
