@@ -232,7 +232,7 @@ void RootClip::frame116() {
     BOUNCING_SPRINGESS_fav = 0.3;
     _velocity_fav = 0;
     _mouseDown_fav = false;
-    canvasHeight_of_fav_function();
+    _canvasHeight_fav_function();
     attachPress("fav_mc.fav_scroll", "on_mouse_down_fav", &RootClip::on_mouse_down_fav);
     attachClick("fav_mc.fav_scroll", "verseid", &RootClip::verseid);
     attachClick("scrollmc", "clicked", &RootClip::clicked);         // 24

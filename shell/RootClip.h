@@ -142,7 +142,7 @@ public:
     void bookmark_visible(bool addShown, bool removeShown);
     void addFavourite(rt::Event& e);
     void verseid(rt::Event& e);
-    void canvasHeight_of_fav_function();
+    void _canvasHeight_fav_function();
 
     // ---- Kinetic scroll constants and state ----
     double DECAY_index = 0, MOUSE_DOWN_DECAY_index = 0, SPEED_SPRINGNESS_index = 0, BOUNCING_SPRINGESS_index = 0;
