@@ -29,7 +29,11 @@ void RootClip::give_order_forpalaypause(const VerseClipPtr& clip, const std::str
         callforLabel(currentGalleryItem - 1);
         if (face) face->gotoAndStop(1);
         order_to_play = false;
-        allow_Mc_to_Add = false;
+        // While a load's fade runs the new clip is not in the holder yet; the fade's end accepts verse
+        // changes again, so that none starts while the holder is empty.
+        auto* holder = obj<rt::Container>("Main_Mc");
+        const bool loading = clip && holder && clip->parent() != holder;
+        if (!loading) allow_Mc_to_Add = false;
     }
 }
 
