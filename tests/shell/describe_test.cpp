@@ -3,6 +3,7 @@
 // verse turns (the hold frame, the first step, a line's held highlight, two steps on one frame, the end).
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -652,5 +653,56 @@ TEST_F(VerseClipFrames, EveryTextHasItsGlyphsAndFitsTheScreenAtItsScale) {
             EXPECT_EQ(text->unknownGlyphs(scale), 0);
             EXPECT_LE(text->textWidth() * scale, rt::kStageWidth);
         }
+    }
+}
+
+namespace {
+
+// Draws the clip as the holder shows it: centred on x = 480 of a 960-wide strip, at the clip's scale.
+// Returns the number of dark pixels (plain black text that no highlight covers).
+int darkPixelsShown(const shell::VerseClip& clip, double scale) {
+    const int w = static_cast<int>(rt::kStageWidth);
+    const int h = static_cast<int>(static_cast<double>(clip.data().lines.size()) * shell::VerseClip::kBoxHeight * scale) + 4;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_translate(cr, rt::kStageWidth / 2, 0);
+    cairo_scale(cr, scale, scale);
+    rt::RenderContext rc{cr, scale};
+    clip.render(rc);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    int dark = 0;
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = row[x];
+            if (((p >> 16) & 0xFF) < 96 && ((p >> 8) & 0xFF) < 96 && (p & 0xFF) < 96) ++dark;
+        }
+    }
+    cairo_surface_destroy(s);
+    return dark;
+}
+
+}  // namespace
+
+TEST_F(VerseClipFrames, OnTheLastFrameEveryLineIsWhollyHighlighted) {
+    // Each line's last highlight is revealed in full: no letter of the line is left black, even where the
+    // laid-out text is wider than its box.
+    for (const std::string& name : allClassNames()) {
+        SCOPED_TRACE(name);
+        auto clip = shell::VerseClip::createVerseClip(name);
+        if (!clip) {
+            ADD_FAILURE() << "no class " << name;
+            continue;
+        }
+        const double scale = name.back() == 'h' ? 2 : 1.6;
+        clip->stopAt(1);
+        EXPECT_GT(darkPixelsShown(*clip, scale), 500) << "the plain lines are drawn";
+        clip->stopAt(clip->frameCount());
+        EXPECT_EQ(darkPixelsShown(*clip, scale), 0);
     }
 }
