@@ -1,6 +1,8 @@
 // The verse clips as the player builds them: what `pelumara --describe CLASS` reports for each of the 32
-// classes against the clip's content data, and what a built clip shows on the frames where the timing of a
-// verse turns (the hold frame, the first step, a line's held highlight, two steps on one frame, the end).
+// classes against the clip's content data, and what a built clip shows: on the frames where the timing of a
+// verse turns (the hold frame, the first step, a line's held highlight, two steps on one frame, the end), on
+// every frame, and drawn at the holder's scale (every glyph there, every line on the screen and, on the last
+// frame, wholly highlighted).
 #include <gtest/gtest.h>
 
 #include <cairo.h>
