@@ -12,9 +12,11 @@ void RootClip::start_xml_load() {
 
 void RootClip::showData(const std::string& text) {
     auto doc = std::make_shared<pugi::xml_document>();
-    // Default parsing drops the byte order mark, comments and whitespace-only text, and turns a line break
-    // inside an attribute value into a blank.
-    pugi::xml_parse_result result = doc->load_buffer(text.data(), text.size());
+    // Always UTF-8, with or without its byte order mark (which is skipped). Default parsing drops comments,
+    // processing instructions and whitespace-only text, and turns a line break inside an attribute value
+    // into a blank.
+    pugi::xml_parse_result result =
+        doc->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!result || !doc->document_element()) return;
     myXML = doc;
     myList.clear();
