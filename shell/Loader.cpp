@@ -4,6 +4,7 @@
 #include "runtime/anim/Easing.h"
 #include "runtime/anim/Tween.h"
 #include "runtime/display/Shape.h"
+#include "runtime/util/Report.h"
 #include "shell/RootClip.h"
 #include "shell/Symbols.h"
 
@@ -52,7 +53,10 @@ void RootClip::addMovieFromLibrary(const std::string& className) {
     Heading_function(adhyay, currentGalleryItem);
     const bool hindi = slelected_btn == "hindi_btn";
     VerseClipPtr clip = VerseClip::createVerseClip(hindi ? className + "h" : className);
-    if (!clip) std::fprintf(stderr, "pelumara: no verse clip %s%s\n", className.c_str(), hindi ? "h" : "");
+    if (!clip) {
+        const std::string name = hindi ? className + "h" : className;
+        rt::reportOnce("class " + name, "no verse clip " + name);
+    }
     if (currentGalleryItem >= 1 && currentGalleryItem <= kVerses) mcList[static_cast<size_t>(currentGalleryItem - 1)] = clip;
     dd_mc = clip;
     if (auto* holder = obj("Main_Mc")) holder->scaleX = holder->scaleY = hindi ? 2 : 1.6;

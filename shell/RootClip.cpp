@@ -84,8 +84,8 @@ void RootClip::placeRichText() {
         s.kerning = false;
         auto t = std::make_shared<rt::RichText>(f, s, content::kHelpHindiTranslation);
         t->name = "hindi_t_box";
-        t->x = kPanelX + 19 * IPhoneScroll::kScale;
-        t->y = kPanelY - 4 * IPhoneScroll::kScale;
+        t->x = kPanelX + (IPhoneScroll::kWidth - 1091.6) / 2 * IPhoneScroll::kScale;
+        t->y = kPanelY + (IPhoneScroll::kHeight - 234.45) / 2 * IPhoneScroll::kScale;
         t->scaleX = t->scaleY = IPhoneScroll::kScale;
         t->mouseEnabled = false;
         return t;
@@ -149,10 +149,16 @@ void RootClip::frame114() {
     MOUSE_DOWN_DECAY_index = 0.9;
     SPEED_SPRINGNESS_index = 0.4;
     BOUNCING_SPRINGESS_index = 0.08;
-    _velocity_index = 0;
+    // Every visit starts the list idle with its state cleared; its step ended when the last visit did.
     _mouseDown_index = false;
-    if (auto* canvas = obj("_myScrollElement_index._canvasHeight_in")) _canvasHeight_index = canvas->contentBounds().height;
+    _velocity_index = 0;
+    _mouseDownY_index = 0;
+    _mouseDownPoint_index = _lastMouseDownPoint_index = {0, 0};
+    removeEventListener(rt::ev::EnterFrame, "on_enter_frame_index");
+    if (auto* canvas = obj("_myScrollElement_index._canvasHeight_in")) _canvasHeight_index = canvas->boundsInParent().height;
     stop();
+    // The list takes a press anywhere on what it shows; its cards and texts take none of their own.
+    if (auto* list = obj<rt::Container>("_myScrollElement_index.scroll_mc")) list->mouseChildren = false;
     attachPress("_myScrollElement_index.scroll_mc", "on_mouse_down_index", &RootClip::on_mouse_down_index);
     attachClick("ply_btn", "go_next_page", &RootClip::go_next_page);
 }

@@ -92,8 +92,9 @@ rt::DisplayObjectPtr makeControl(const Control& c, bool live) {
 // The translation panel's frame, for the help pages' still picture.
 rt::DisplayObjectPtr panelPicture() {
     auto s = a::decoration([](rt::Shape& sh) {
-        sh.roundRect(0, 4, 1130, 222, 24, Paint::solid(rt::rgba(0x000000, 0.2)));
-        sh.roundRect(0, 0, 1130, 222, 24, Paint::solid(rt::rgba(0xfff9ee, 0.92)).withStroke(a::kSaffron, 3));
+        sh.roundRect(0, 4, IPhoneScroll::kWidth, IPhoneScroll::kHeight, 24, Paint::solid(rt::rgba(0x000000, 0.2)));
+        sh.roundRect(0, 0, IPhoneScroll::kWidth, IPhoneScroll::kHeight, 24,
+                     Paint::solid(rt::rgba(0xfff9ee, 0.92)).withStroke(a::kSaffron, 3));
     });
     s->x = kPanelX;
     s->y = kPanelY;
@@ -143,7 +144,8 @@ rt::DisplayObjectPtr helpCaption(const content::HelpPage& page) {
             cairo_fill(cr);
             cairo_set_line_width(cr, 5);
             if (std::string(page.control) == "scrollmc") {
-                cairo_rectangle(cr, kPanelX - 4, kPanelY - 4, 1130 * IPhoneScroll::kScale + 8, 222 * IPhoneScroll::kScale + 8);
+                cairo_rectangle(cr, kPanelX - 4, kPanelY - 4, IPhoneScroll::kWidth * IPhoneScroll::kScale + 8,
+                                IPhoneScroll::kHeight * IPhoneScroll::kScale + 8);
             } else {
                 cairo_new_sub_path(cr);
                 cairo_arc(cr, tx, ty, ring, 0, 2 * M_PI);

@@ -15,7 +15,7 @@ inline constexpr int kPlayerFirst = 115, kPlayerLast = 116;
 
 // Where the player's verse holder and translation panel stand (the help pages' still picture uses them too).
 inline constexpr double kHolderX = 480, kHolderY = 222;
-inline constexpr double kPanelX = 38, kPanelY = 366;
+inline constexpr double kPanelX = 30, kPanelY = 358;
 
 // Backgrounds and what lies under the rich text that the root clip places itself.
 void placeBelowTexts(rt::Clip& root);

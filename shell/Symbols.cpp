@@ -138,19 +138,20 @@ rt::RichText* hindi_translation_36::hindi_t_box() const { return named<rt::RichT
 IPhoneScroll::IPhoneScroll() : rt::Clip(1) {
     scaleX = scaleY = kScale;
     addChild(art::decoration([](rt::Shape& s) {
-        s.roundRect(0, 4, 1130, 222, 24, Paint::solid(rt::rgba(0x000000, 0.2)));
-        s.roundRect(0, 0, 1130, 222, 24, Paint::solid(rt::rgba(0xfff9ee, 0.92)).withStroke(art::kSaffron, 3));
+        s.roundRect(0, 4, kWidth, kHeight, 24, Paint::solid(rt::rgba(0x000000, 0.2)));
+        s.roundRect(0, 0, kWidth, kHeight, 24, Paint::solid(rt::rgba(0xfff9ee, 0.92)).withStroke(art::kSaffron, 3));
     }));
     auto element = rt::make<rt::Container>();
     element->name = "myScrollElement";
     auto hin = std::make_shared<hindi_translation_36>();
     hin->name = "hin_trans";
-    hin->x = 19;
-    hin->y = 5;
+    // Both boxes stand centred in the panel, which leaves room for a line more than they hold.
+    hin->x = (kWidth - 1091.6) / 2;
+    hin->y = (kHeight - 211.5) / 2;
     auto eng = std::make_shared<Eng_translation_37>();
     eng->name = "eng_trans";
-    eng->x = 6;
-    eng->y = 10;
+    eng->x = (kWidth - 1116.75) / 2;
+    eng->y = (kHeight - 202.25) / 2;
     element->addChild(hin);
     element->addChild(eng);
     addChild(element);
@@ -178,12 +179,12 @@ PausePlay_btn::PausePlay_btn() : rt::Clip(4) {
 SliderPanel::SliderPanel(Kind kind) {
     scaleX = scaleY = kScale;
     addChild(art::decoration([](rt::Shape& s) {
-        s.roundRect(-37, 0.4, 41, 10, 3, Paint::solid(rt::rgba(0x000000, 0.25)));
-        s.roundRect(-37, 0, 41, 10, 3, Paint::solid(art::kMaroonDark).withStroke(art::kGold, 0.35));
+        s.roundRect(-40, 0.4, 44, 10, 3, Paint::solid(rt::rgba(0x000000, 0.25)));
+        s.roundRect(-40, 0, 44, 10, 3, Paint::solid(art::kMaroonDark).withStroke(art::kGold, 0.35));
         s.roundRect(-29.5, 4.4, 26, 1.2, 0.6, Paint::solid(rt::rgba(0xfff6e3, 0.35)));
     }));
     auto icon = art::iconShape(kind == Kind::Pause ? art::iconClock : art::iconSpeaker, art::kGold, 0.17);
-    icon->x = -33;
+    icon->x = -36;
     icon->y = 5;
     icon->mouseEnabled = false;
     addChild(icon);

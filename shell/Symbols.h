@@ -48,6 +48,7 @@ public:
     IPhoneScroll();
     std::string className() const override { return "IPhoneScroll"; }
     static constexpr double kScale = 0.79;
+    static constexpr double kWidth = 1140, kHeight = 236;  // the panel's frame, in its own units
 };
 
 // The play/pause button: its frames are its faces (1 playing, 3 paused, 4 paused by the volume bar).

@@ -24,9 +24,11 @@ Matrix DisplayObject::globalMatrix() const {
 
 void DisplayObject::renderWithTransform(RenderContext& rc) const {
     if (!visible || alpha <= 0) return;
+    Matrix m = localMatrix();
+    // A transform that flattens the object to nothing draws nothing (and would put Cairo in an error state).
+    if (m.a * m.d - m.b * m.c == 0) return;
     cairo_t* cr = rc.cr;
     cairo_save(cr);
-    Matrix m = localMatrix();
     cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
     cairo_transform(cr, &cm);
     if (alpha < 1) {

@@ -1,4 +1,5 @@
 #include "runtime/io/Sound.h"
+#include "runtime/util/Report.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -242,7 +243,7 @@ void Sound::load(const std::string& relativePath, std::function<void(std::shared
         bool ok = readWholeFile(job->path, bytes, error) &&
                   decodeMp3(bytes, job->forDevice ? &job->spec : nullptr, *decoded, error);
         if (!ok) {
-            std::fprintf(stderr, "pelumara: cannot load %s: %s\n", job->path.c_str(), error.c_str());
+            reportOnce(job->path, "cannot load " + job->path + ": " + error);
             // Never completes; the callback is let go on the main thread, where its captures live.
             job->work->finish([loaded = std::move(job->loaded)] {});
             return;

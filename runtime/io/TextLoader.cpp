@@ -1,4 +1,5 @@
 #include "runtime/io/TextLoader.h"
+#include "runtime/util/Report.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,7 +55,7 @@ void readAndFinish(const std::shared_ptr<PendingWork>& work, const std::string& 
     auto text = std::make_shared<std::string>();
     std::string error;
     if (!readWholeFile(path, *text, error)) {
-        std::fprintf(stderr, "pelumara: cannot read %s: %s\n", path.c_str(), error.c_str());
+        reportOnce(path, "cannot read " + path + ": " + error);
         // Never completes; the callback is still let go on the main thread, where its captures live.
         work->finish([done = std::move(done)] {});
         return;
