@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,7 +120,11 @@ public:
     int32_t Get_verse_No = 0, Remove_verse_No = 0, Prev_adhyay = 16;
 
     void totalsloks_function();
-    void Mc_scrollable();
+    void Init(rt::Container& column, int32_t n);
+    void remove_init_function();
+    void rebuild_verse_column();  // at the end of a snap while a press on the chapter column armed it
+    void Mc_scrollable();         // verse_bar, then adhyay_bar
+    void Mc_scrollable(rt::Container& column);
     void getverseNO2(rt::Event& e);
     void setverse(rt::Event& e);
 
@@ -149,9 +154,22 @@ public:
     double DECAY_fav = 0, MOUSE_DOWN_DECAY_fav = 0, SPEED_SPRINGNESS_fav = 0, BOUNCING_SPRINGESS_fav = 0;
     double _velocity_index = 0, _canvasHeight_index = 0, _velocity_fav = 0, _canvasHeight_fav = 0;
     bool _mouseDown_index = false, _mouseDown_fav = false;
+    double _mouseDownY_index = 0, _mouseDownY_fav = 0;
+    rt::Point _mouseDownPoint_index, _lastMouseDownPoint_index, _mouseDownPoint_fav, _lastMouseDownPoint_fav;
+    // The favourites list's truncated speed: not a number until its first moving step since launch.
+    double dd2 = std::numeric_limits<double>::quiet_NaN();
     void on_mouse_down_index(rt::Event& e);
+    void on_mouse_move_index(rt::Event& e);
+    void on_mouse_up_index(rt::Event& e);
+    void on_enter_frame_index(rt::Event& e);
     void on_mouse_down_fav(rt::Event& e);
+    void on_mouse_move_fav(rt::Event& e);
+    void on_mouse_up_fav(rt::Event& e);
+    void on_enter_frame_fav(rt::Event& e);
     void stopFavScroll();
+    // A picker column's own constants, state and handlers (shell/KineticScroll.h), one per column.
+    struct ColumnScroll;
+    std::vector<std::shared_ptr<ColumnScroll>> columnScrolls;
 
     // The player's fields as the scenario driver's `state` prints them.
     rt::Json stateReport() const;
