@@ -256,39 +256,83 @@ fav_Edit::fav_Edit() : rt::Clip(1) {
     addChild(done);
 }
 
+namespace {
+
+// A picker column: its rows show through its window alone, one row at a time.
+class PickerColumn : public rt::Container {
+public:
+    // The window around the top row (rows are 50 high and stand 75 apart; row 1 at y 0).
+    static constexpr double kX = 0, kY = -12, kW = 300, kH = 74;
+    std::string className() const override { return "PickerColumn"; }
+    void render(rt::RenderContext& rc) const override {
+        for (const auto& c : children()) {
+            if (c->name != "add_square") {
+                c->renderWithTransform(rc);
+                continue;
+            }
+            cairo_save(rc.cr);
+            cairo_rectangle(rc.cr, kX, kY, kW, kH);
+            cairo_clip(rc.cr);
+            c->renderWithTransform(rc);
+            cairo_restore(rc.cr);
+        }
+    }
+};
+
+}  // namespace
+
 GoScreen::GoScreen() {
     x = kHiddenX;
     y = 90;
-    addChild(art::decoration([](rt::Shape& s) {
-        s.roundRect(-330, 5, 660, 400, 22, Paint::solid(rt::rgba(0x000000, 0.25)));
-        s.roundRect(-330, 0, 660, 400, 22, Paint::solid(art::kCream).withStroke(art::kMaroon, 3));
-        s.roundRect(-330, 0, 660, 56, 22, Paint::solid(art::kMaroon));
-        s.rect(-330, 34, 660, 22, Paint::solid(art::kMaroon));
-    }));
+    constexpr double kW = 660, kH = 330, kLeft = -kW / 2;
+    // The panel's face takes taps, so that none reaches the player beneath it.
+    auto face = rt::make<rt::Shape>();
+    face->roundRect(kLeft, 6, kW, kH, 22, Paint::solid(rt::rgba(0x000000, 0.28)));
+    face->roundRect(kLeft, 0, kW, kH, 22, Paint::solid(art::kCream).withStroke(art::kMaroon, 3));
+    const Paint band = Paint::vertical(0, 56, {{0, art::kMaroon}, {1, art::kMaroonDark}});
+    face->roundRect(kLeft, 0, kW, 56, 22, band);
+    face->rect(kLeft, 30, kW, 26, band);
+    face->rect(kLeft, 56, kW, 3, Paint::solid(art::kGold));
+    addChild(face);
     addChild(art::label("Go to a verse", -200, 12, 400, 32, "Arial", 24, art::kCream, true));
     auto column = [this](const std::string& name, double cx, const std::string& caption) {
-        auto bar = rt::make<rt::Container>();
+        using W = PickerColumn;
+        auto bar = std::make_shared<PickerColumn>();
         bar->name = name;
-        bar->x = cx - 150;
-        bar->y = 110;
-        // The window shows one row of 75 at a time; the rows move inside it.
+        bar->x = cx - W::kW / 2;
+        bar->y = 122;
         bar->addChild(art::decoration([](rt::Shape& s) {
-            s.roundRect(0, -12, 300, 75, 14, Paint::solid(rt::rgb(0xffffff)).withStroke(art::kSaffron, 2.5));
+            s.roundRect(W::kX, W::kY + 3, W::kW, W::kH, 14, Paint::solid(rt::rgba(0x000000, 0.12)));
+            s.roundRect(W::kX, W::kY, W::kW, W::kH, 14, Paint::solid(rt::rgb(0xffffff)));
         }));
         auto rows = rt::make<rt::Container>();
         rows->name = "add_square";
         bar->addChild(rows);
+        // Over the rows: a soft shade at the window's edges, the frame and the drag marks.
+        bar->addChild(art::decoration([](rt::Shape& s) {
+            s.rect(W::kX + 2, W::kY + 2, W::kW - 4, 12,
+                   Paint::vertical(W::kY + 2, W::kY + 14, {{0, rt::rgba(0x6b1d1d, 0.18)}, {1, rt::rgba(0x6b1d1d, 0)}}));
+            const double bottom = W::kY + W::kH - 2;
+            s.rect(W::kX + 2, bottom - 12, W::kW - 4, 12,
+                   Paint::vertical(bottom - 12, bottom, {{0, rt::rgba(0x6b1d1d, 0)}, {1, rt::rgba(0x6b1d1d, 0.18)}}));
+            s.roundRect(W::kX, W::kY, W::kW, W::kH, 14, Paint::outline(art::kSaffron, 2.5));
+            const double cx = W::kX + W::kW - 28, mid = W::kY + W::kH / 2;
+            s.path({{cx - 9, mid - 8}, {cx + 9, mid - 8}, {cx, mid - 19}}, true, Paint::solid(art::kSaffron));
+            s.path({{cx - 9, mid + 8}, {cx + 9, mid + 8}, {cx, mid + 19}}, true, Paint::solid(art::kSaffron));
+        }));
         auto drag = rt::make<rt::Shape>();
         drag->name = "dragMc";
-        drag->rect(0, -12, 300, 75, Paint::solid(rt::rgba(0xffffff, 0.01)));
+        drag->rect(W::kX, W::kY, W::kW, W::kH, Paint::solid(rt::rgba(0xffffff, 0.01)));
         bar->addChild(drag);
         addChild(bar);
-        addChild(art::label(caption, cx - 150, 70, 300, 26, "Arial", 18, art::kInk));
+        addChild(art::label(caption, cx - W::kW / 2, 74, W::kW, 26, "Arial", 19, art::kMaroon, true));
     };
     column("verse_bar", -160, "Verse");
     column("adhyay_bar", 160, "Chapter");
-    addChild(art::textButton("Go", -250, 300, 200, 56, "Go"));
-    addChild(art::textButton("Go_Back", 50, 300, 200, 56, "Back"));
+    addChild(art::label("Drag a column up or down to the verse you want", -300, 198, 600, 24, "Arial", 16,
+                        rt::rgb(0x6a5446)));
+    addChild(art::textButton("Go", -250, 248, 200, 56, "Go"));
+    addChild(art::textButton("Go_Back", 50, 248, 200, 56, "Back"));
 }
 
 MyScrollElement_index::MyScrollElement_index() : rt::Clip(1) {
