@@ -140,13 +140,30 @@ public:
     bool dd_check_fav_Boolean = false;
     int32_t current_delete_fav = 0;
     bool fav_add_remove = true;
+    bool donebtn_created = false;    // a row has been built since launch
+    int32_t target_id = 0;           // the row of the last tapped toggle
+    bool call_from_add_fav = false;  // the row being built is a new entry for the current verse
+    int32_t change_adhyay = 0;       // the verse that a row tap leaves
 
     void get_data_from_so();
     void set_so_data();
     void Back_fav1();
     void bookmark_visible(bool addShown, bool removeShown);
     void addFavourite(rt::Event& e);
+    void add_fav(rt::Event& e);
+    void favourite_function(int32_t i);
+    void remove_function(int32_t k);
+    void edit_fav(rt::Event& e);
+    void done_func(rt::Event& e);
+    void del_btn_on();
+    void remove_del_btn();
+    void single_delete1(rt::Event& e);
+    void remove_all(rt::Event& e);
+    void editdone_function(bool editShown, bool doneShown);
+    void Back_fav(rt::Event& e);
     void verseid(rt::Event& e);
+    // The current verse's key among the entries: the last match shows the remove face.
+    void lookUpCurrentVerse();
     void _canvasHeight_fav_function();
 
     // ---- Kinetic scroll constants and state ----

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/Art.h"
+#include "shell/FavRows.h"
 #include "shell/VerseClip.h"
 #include "shell/content/Content.h"
 
@@ -208,50 +209,110 @@ fav_window::fav_window() : rt::Clip(1) {
     auto& fonts = rt::FontRegistry::instance();
     fonts.registerFont("Font_39");
     fonts.registerFont("Font_40");
+    // The sheet hangs from the screen's top edge; it takes the taps that land on it, so that nothing under
+    // the window reacts to them.
     place(0, 0, [] {
-        return art::decoration([](rt::Shape& s) {
-            s.roundRect(0, 5, 320, 420, 18, Paint::solid(rt::rgba(0x000000, 0.25)));
-            s.roundRect(0, 0, 320, 420, 18, Paint::solid(art::kCream).withStroke(art::kMaroon, 3));
-            s.roundRect(0, 0, 320, 48, 18, Paint::solid(art::kMaroon));
-            s.rect(0, 30, 320, 18, Paint::solid(art::kMaroon));
+        auto sheet = art::decoration([](rt::Shape& s) {
+            const double top = kTop, w = kWidth, h = kHeight;
+            // Flush with the screen's top and right edges: only the bottom left corner shows its rounding.
+            s.roundRect(-4, top - 30, w + 40, h + 36, 20, Paint::solid(rt::rgba(0x000000, 0.22)));
+            s.roundRect(0, top - 30, w + 30, h + 30, 18, Paint::solid(art::kCream).withStroke(art::kMaroon, 2.5));
+            s.rect(0, top, w, 19, Paint::vertical(top, top + 19, {{0, art::kMaroonDark}, {1, art::kMaroon}}));
+            s.rect(0, top + 19, w, 1.5, Paint::solid(art::kGold));
+            // The list's paper, and a rule under it.
+            s.roundRect(kListX, kListY, kListW, kListH, 10, Paint::solid(rt::rgb(0xffffff)).withStroke(rt::rgba(0xe8892b, 0.45), 1.5));
+            s.rect(24, kListY + kListH + 24.5, w - 48, 1, Paint::solid(rt::rgba(0x6b1d1d, 0.18)));
         });
+        sheet->name = "sheet";
+        sheet->mouseEnabled = true;
+        return sheet;
     });
-    place(0, 0, [] { return art::label("Favourites", 121.5, 14, 77, 19, "Arial", 16, rt::rgb(0xffffff)); });
+    place(0, 0, [] { return art::label("Favourites", (kWidth - 77) / 2, kTop, 77, 19, "Arial", 16, rt::rgb(0xffffff)); });
     place(0, 0, [] {
-        return art::label("Non-Organized", 106.5, 56, 107, 17.1, "Arial", 14, rt::rgb(0x333333));
+        return art::label("Non-Organized", (kWidth - 107) / 2, kListY + kListH + 4, 107, 17.1, "Arial", 14, rt::rgb(0x333333), true);
+    });
+    place(0, 0, [] {
+        return art::label("Tap a verse to play it", (kWidth - 240) / 2, 312, 240, 18, "Arial", 12.5, rt::rgba(0x2b1a12, 0.55));
     });
     finishPlacement();
-    auto canvas = art::decoration([](rt::Shape& s) { s.rect(0, 0, 300, 300, Paint::solid(rt::rgba(0xffffff, 0))); });
+    auto canvas = art::decoration([](rt::Shape& s) { s.rect(0, 0, kListW, kListH, Paint::solid(rt::rgba(0xffffff, 0))); });
     canvas->name = "canvasHeight_of_fav";
-    canvas->x = 10;
-    canvas->y = 80;
+    canvas->x = kListX;
+    canvas->y = kListY;
     addChild(canvas);
+    // The list's top position is y 0: row i stands at 40 i - 35, centred on the window.
     auto list = rt::make<rt::Container>();
     list->name = "fav_scroll";
-    list->x = 160;
-    list->y = 120;
+    list->x = kWidth / 2;
     addChild(list);
+    // The bookmark button: a star to add the verse, a cross to take it off again.
     auto bookmark = rt::make<rt::Container>();
     bookmark->name = "bookmark";
-    bookmark->x = 60;
-    bookmark->y = 385;
-    auto add = art::roundButton("add_bookmark", 0, 0, 22, art::iconStar);
-    auto remove = art::roundButton("remove_bookmark", 0, 0, 22, art::iconCross);
+    bookmark->x = kWidth / 2;
+    bookmark->y = 210;
+    bookmark->mouseChildren = false;
+    auto face = [](const std::string& name, bool adds) {
+        auto f = rt::make<rt::Container>();
+        f->name = name;
+        const rt::Color fill = adds ? rt::rgb(0xfffaf0) : rt::rgb(0xfbe4dc);
+        const rt::Color edge = adds ? art::kSaffron : art::kMaroon;
+        f->addChild(art::decoration([=](rt::Shape& s) {
+            s.roundRect(-138, -20, 276, 44, 22, Paint::solid(rt::rgba(0x000000, 0.18)));
+            s.roundRect(-138, -22, 276, 44, 22, Paint::solid(fill).withStroke(edge, 2));
+        }));
+        const double labelW = adds ? fav_addChap::kWidth : fav_removeChap::kWidth;
+        const double left = -(24 + 8 + labelW) / 2;
+        auto icon = adds ? art::iconShape(art::iconStar, art::kSaffron, 0.75) : art::iconShape(art::iconCross, art::kMaroon, 0.6);
+        icon->x = left + 12;
+        f->addChild(icon);
+        rt::DisplayObjectPtr label;
+        if (adds) label = std::make_shared<fav_addChap>();
+        else label = std::make_shared<fav_removeChap>();
+        label->x = left + 32;
+        label->y = -fav_addChap::kHeight / 2;
+        f->addChild(label);
+        return f;
+    };
+    bookmark->addChild(face("add_bookmark", true));
+    auto remove = face("remove_bookmark", false);
     remove->visible = false;
-    bookmark->addChild(add);
     bookmark->addChild(remove);
     addChild(bookmark);
-    addChild(art::roundButton("fav_Back", 290, 24, 16, art::iconArrowLeft));
+    addChild(art::textButton("fav_Back", kWidth / 2 + 13, 258, 130, 38, "Back", "Arial", 16));
     auto edit = std::make_shared<fav_Edit>();
     edit->name = "fav_edit";
-    edit->x = 210;
-    edit->y = 370;
+    edit->x = kWidth / 2 - 143;
+    edit->y = 258;
     addChild(edit);
 }
 
+void fav_window::render(rt::RenderContext& rc) const {
+    for (const auto& c : children()) {
+        if (c->name != "fav_scroll") {
+            c->renderWithTransform(rc);
+            continue;
+        }
+        cairo_save(rc.cr);
+        cairo_rectangle(rc.cr, kListX, kListY, kListW, kListH);
+        cairo_clip(rc.cr);
+        c->renderWithTransform(rc);
+        cairo_restore(rc.cr);
+    }
+}
+
+rt::DisplayObject* fav_window::hitTest(rt::Point inParent) {
+    rt::DisplayObject* hit = rt::Clip::hitTest(inParent);
+    auto* list = dynamic_cast<rt::Container*>(childByName("fav_scroll"));
+    if (!hit || !list || !list->contains(hit)) return hit;
+    const rt::Point p = localMatrix().inverted().apply(inParent);
+    if (p.x >= kListX && p.x <= kListX + kListW && p.y >= kListY && p.y <= kListY + kListH) return hit;
+    // A row scrolled out of the list's window: the sheet behind it takes the tap.
+    return childByName("sheet");
+}
+
 fav_Edit::fav_Edit() : rt::Clip(1) {
-    addChild(art::textButton("edit_btn", 0, 0, 90, 32, "Edit", "Arial", 16));
-    auto done = art::textButton("done_btn", 0, 0, 90, 32, "Done", "Arial", 16);
+    addChild(art::textButton("edit_btn", 0, 0, 130, 38, "Edit", "Arial", 16));
+    auto done = art::textButton("done_btn", 0, 0, 130, 38, "Done", "Arial", 16);
     done->visible = false;
     addChild(done);
 }
