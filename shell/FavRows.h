@@ -9,7 +9,7 @@
 
 namespace shell {
 
-// One row of the favourites list: a card 250 x 36 centred on its origin. `id` is its index in the list;
+// One row of the favourites list: a card 244 x 36 centred on its origin. `id` is its index in the list;
 // the instance name follows it ("row0", "row1", ...).
 class verse : public rt::Clip {
 public:
@@ -17,7 +17,7 @@ public:
     std::string className() const override { return "verse"; }
     int id = 0;
     void setId(int i);
-    static constexpr double kWidth = 250, kHeight = 36;
+    static constexpr double kWidth = 244, kHeight = 36;
 };
 
 // The row's cover, above its text: its clickable part takes the taps on the row, so that the tapped

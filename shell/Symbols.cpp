@@ -214,14 +214,14 @@ fav_window::fav_window() : rt::Clip(1) {
     place(0, 0, [] {
         auto sheet = art::decoration([](rt::Shape& s) {
             const double top = kTop, w = kWidth, h = kHeight;
-            // Flush with the screen's top and right edges: only the bottom left corner shows its rounding.
-            s.roundRect(-4, top - 30, w + 40, h + 36, 20, Paint::solid(rt::rgba(0x000000, 0.22)));
-            s.roundRect(0, top - 30, w + 30, h + 30, 18, Paint::solid(art::kCream).withStroke(art::kMaroon, 2.5));
-            s.rect(0, top, w, 19, Paint::vertical(top, top + 19, {{0, art::kMaroonDark}, {1, art::kMaroon}}));
-            s.rect(0, top + 19, w, 1.5, Paint::solid(art::kGold));
+            // Flush with the screen's top edge: only the bottom corners show their rounding.
+            s.roundRect(-3, top - 30, w + 6, h + 36, 20, Paint::solid(rt::rgba(0x000000, 0.22)));
+            s.roundRect(0, top - 30, w, h + 30, 18, Paint::solid(art::kCream).withStroke(art::kMaroon, 2.5));
+            s.rect(1.25, top, w - 2.5, 19, Paint::vertical(top, top + 19, {{0, art::kMaroonDark}, {1, art::kMaroon}}));
+            s.rect(1.25, top + 19, w - 2.5, 1.5, Paint::solid(art::kGold));
             // The list's paper, and a rule under it.
             s.roundRect(kListX, kListY, kListW, kListH, 10, Paint::solid(rt::rgb(0xffffff)).withStroke(rt::rgba(0xe8892b, 0.45), 1.5));
-            s.rect(24, kListY + kListH + 24.5, w - 48, 1, Paint::solid(rt::rgba(0x6b1d1d, 0.18)));
+            s.rect(20, kListY + kListH + 24.5, w - 40, 1, Paint::solid(rt::rgba(0x6b1d1d, 0.18)));
         });
         sheet->name = "sheet";
         sheet->mouseEnabled = true;
@@ -257,8 +257,8 @@ fav_window::fav_window() : rt::Clip(1) {
         const rt::Color fill = adds ? rt::rgb(0xfffaf0) : rt::rgb(0xfbe4dc);
         const rt::Color edge = adds ? art::kSaffron : art::kMaroon;
         f->addChild(art::decoration([=](rt::Shape& s) {
-            s.roundRect(-138, -20, 276, 44, 22, Paint::solid(rt::rgba(0x000000, 0.18)));
-            s.roundRect(-138, -22, 276, 44, 22, Paint::solid(fill).withStroke(edge, 2));
+            s.roundRect(-125, -20, 250, 44, 22, Paint::solid(rt::rgba(0x000000, 0.18)));
+            s.roundRect(-125, -22, 250, 44, 22, Paint::solid(fill).withStroke(edge, 2));
         }));
         const double labelW = adds ? fav_addChap::kWidth : fav_removeChap::kWidth;
         const double left = -(24 + 8 + labelW) / 2;
@@ -278,10 +278,10 @@ fav_window::fav_window() : rt::Clip(1) {
     remove->visible = false;
     bookmark->addChild(remove);
     addChild(bookmark);
-    addChild(art::textButton("fav_Back", kWidth / 2 + 13, 258, 130, 38, "Back", "Arial", 16));
+    addChild(art::textButton("fav_Back", kWidth / 2 + 5, 258, 120, 38, "Back", "Arial", 16));
     auto edit = std::make_shared<fav_Edit>();
     edit->name = "fav_edit";
-    edit->x = kWidth / 2 - 143;
+    edit->x = kWidth / 2 - 125;
     edit->y = 258;
     addChild(edit);
 }
@@ -311,8 +311,8 @@ rt::DisplayObject* fav_window::hitTest(rt::Point inParent) {
 }
 
 fav_Edit::fav_Edit() : rt::Clip(1) {
-    addChild(art::textButton("edit_btn", 0, 0, 130, 38, "Edit", "Arial", 16));
-    auto done = art::textButton("done_btn", 0, 0, 130, 38, "Done", "Arial", 16);
+    addChild(art::textButton("edit_btn", 0, 0, 120, 38, "Edit", "Arial", 16));
+    auto done = art::textButton("done_btn", 0, 0, 120, 38, "Done", "Arial", 16);
     done->visible = false;
     addChild(done);
 }

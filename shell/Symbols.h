@@ -69,18 +69,18 @@ public:
     static constexpr double kMinX = -29, kMaxX = -4, kHandY = 5;
 };
 
-// The favourites window, a sheet in the screen's top right corner. The list `fav_scroll` stands at y 0 at its
-// top position and its rows lie from y -55 down, so the sheet reaches up above the window's origin. The rows
-// show, and take taps, only inside the list's window.
+// The favourites window, a sheet hanging from the screen's top edge, left of the exit button. The list
+// `fav_scroll` stands at y 0 at its top position and its rows lie from y -55 down, so the sheet reaches up
+// above the window's origin. The rows show, and take taps, only inside the list's window.
 class fav_window : public rt::Clip {
 public:
     fav_window();
     std::string className() const override { return "fav_window"; }
     void render(rt::RenderContext& rc) const override;
     rt::DisplayObject* hitTest(rt::Point inParent) override;
-    static constexpr double kTop = -76, kWidth = 340, kHeight = 420;
+    static constexpr double kTop = -76, kWidth = 270, kHeight = 420;
     // The list's window: five rows.
-    static constexpr double kListX = 10, kListY = -55, kListW = 320, kListH = 200;
+    static constexpr double kListX = 6, kListY = -55, kListW = 258, kListH = 200;
 };
 
 class fav_Edit : public rt::Clip {
