@@ -660,16 +660,18 @@ TEST_F(VerseClipFrames, EveryTextHasItsGlyphsAndFitsTheScreenAtItsScale) {
 
 namespace {
 
-// Draws the clip as the holder shows it: centred on x = 480 of a 960-wide strip, at the clip's scale.
-// Returns the number of dark pixels (plain black text that no highlight covers).
+// Draws the clip as the holder shows it: its origin on x = 480 of a 960-wide strip tall enough for its lines
+// above or below the origin, at the clip's scale. Returns the number of dark pixels (plain black text that no
+// highlight covers).
 int darkPixelsShown(const shell::VerseClip& clip, double scale) {
     const int w = static_cast<int>(rt::kStageWidth);
-    const int h = static_cast<int>(static_cast<double>(clip.data().lines.size()) * shell::VerseClip::kBoxHeight * scale) + 4;
+    const double linesHeight = static_cast<double>(clip.data().lines.size()) * shell::VerseClip::kBoxHeight * scale;
+    const int h = 2 * static_cast<int>(linesHeight) + 8;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(s);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    cairo_translate(cr, rt::kStageWidth / 2, 0);
+    cairo_translate(cr, rt::kStageWidth / 2, h / 2.0);
     cairo_scale(cr, scale, scale);
     rt::RenderContext rc{cr, scale};
     clip.render(rc);
