@@ -34,13 +34,20 @@ rt::SpanStyle verseStyle(bool highlight, bool transparentBackground) {
 }
 
 // Uncovers the left part of a highlight, so that a line's highlight steps along it; its last step shows it all.
+// The uncovered part is measured on the laid-out text, which may run past its box on either side.
 class Reveal : public rt::Container {
 public:
-    Reveal(double width, double fraction) : width_(width), fraction_(fraction) { mouseChildren = false; }
+    Reveal(rt::RichTextPtr text, double fraction) : fraction_(fraction) {
+        mouseChildren = false;
+        const double box = text->format().width, run = std::max(box, text->textWidth() + 2 * text->format().inset);
+        left_ = (box - run) / 2;
+        run_ = run;
+        addChild(std::move(text));
+    }
     std::string className() const override { return "LineHighlight"; }
     void render(rt::RenderContext& rc) const override {
         cairo_save(rc.cr);
-        cairo_rectangle(rc.cr, 0, 0, width_ * fraction_, VerseClip::kBoxHeight);
+        cairo_rectangle(rc.cr, left_, -VerseClip::kBoxHeight, run_ * fraction_, 3 * VerseClip::kBoxHeight);
         cairo_clip(rc.cr);
         rt::Container::render(rc);
         cairo_restore(rc.cr);
@@ -49,7 +56,7 @@ public:
     bool describeText(rt::Json& out) const override { return numChildren() && childAt(0)->describeText(out); }
 
 private:
-    double width_, fraction_;
+    double fraction_, left_ = 0, run_ = 0;
 };
 
 }  // namespace
@@ -59,11 +66,12 @@ VerseClip::VerseClip(const verses::VerseClipData& data) : rt::Clip(data.frameCou
     auto& fonts = rt::FontRegistry::instance();
     if (!fonts.isRegistered("Sanskrit2003")) fonts.registerFont("Sanskrit2003");
 
-    // Lines stand one under the other, centred on the clip's origin.
+    // Lines stand one under the other, the block centred on the clip's origin.
     auto lineX = [](double width) { return -width / 2; };
+    const double top = -static_cast<double>(data.lines.size()) * kBoxHeight / 2;
     for (size_t i = 0; i < data.lines.size(); ++i) {
         const auto& line = data.lines[i];
-        const double y = static_cast<double>(i) * kBoxHeight;
+        const double y = top + static_cast<double>(i) * kBoxHeight;
         place(0, data.frameCount - 1,
               [&line, y, lineX] {
                   auto t = std::make_shared<rt::RichText>(verseFormat(line.width),
@@ -87,14 +95,14 @@ VerseClip::VerseClip(const verses::VerseClipData& data) : rt::Clip(data.frameCou
     for (const Step& s : steps) {
         const auto& line = data.lines[s.line];
         const auto& range = line.highlights[s.index];
-        const double y = static_cast<double>(s.line) * kBoxHeight;
+        const double y = top + static_cast<double>(s.line) * kBoxHeight;
         const double fraction = static_cast<double>(s.index + 1) / static_cast<double>(line.highlights.size());
         place(range.first, range.last,
               [&line, y, fraction, lineX] {
                   const double w = line.widthOfHighlights();
-                  auto reveal = std::make_shared<Reveal>(w, fraction);
-                  reveal->addChild(std::make_shared<rt::RichText>(verseFormat(w), verseStyle(true, false),
-                                                                  line.textOfHighlights()));
+                  auto reveal = std::make_shared<Reveal>(
+                      std::make_shared<rt::RichText>(verseFormat(w), verseStyle(true, false), line.textOfHighlights()),
+                      fraction);
                   reveal->x = lineX(w);
                   reveal->y = y;
                   reveal->mouseEnabled = false;
