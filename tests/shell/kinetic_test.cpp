@@ -38,7 +38,7 @@ protected:
         loop.stage().addChild(root);
     }
     void TearDown() override {
-        tick(30);  // a verse's fade outlives nothing: its end calls back into the root clip
+        tick(30);  // a verse's fade runs on after the test and its end calls the root clip: let it end first
         root.reset();
         rt::FrameLoop::instance().reset();
         std::filesystem::remove_all(data_);
