@@ -133,7 +133,7 @@ void RootClip::on_mouse_down_index(rt::Event& e) {
     if (!content) return;
     indexScroll(*this).press(
         e, *content, [this](rt::Event& ev) { on_enter_frame_index(ev); },
-        [this](rt::Event& ev) { on_mouse_move_index(ev); }, [this](rt::Event& ev) { on_mouse_up_index(ev); });
+        guarded<rt::Event&>([this](rt::Event& ev) { on_mouse_move_index(ev); }), guarded<rt::Event&>([this](rt::Event& ev) { on_mouse_up_index(ev); }));
 }
 
 void RootClip::on_mouse_move_index(rt::Event& e) {
@@ -163,8 +163,8 @@ void RootClip::on_mouse_down_fav(rt::Event& e) {
     auto* content = obj(kFavList);
     if (!content) return;
     favScroll(*this).press(
-        e, *content, [this](rt::Event& ev) { on_enter_frame_fav(ev); }, [this](rt::Event& ev) { on_mouse_move_fav(ev); },
-        [this](rt::Event& ev) { on_mouse_up_fav(ev); });
+        e, *content, [this](rt::Event& ev) { on_enter_frame_fav(ev); }, guarded<rt::Event&>([this](rt::Event& ev) { on_mouse_move_fav(ev); }),
+        guarded<rt::Event&>([this](rt::Event& ev) { on_mouse_up_fav(ev); }));
 }
 
 void RootClip::on_mouse_move_fav(rt::Event& e) {

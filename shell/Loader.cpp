@@ -64,7 +64,7 @@ void RootClip::addMovieFromLibrary(const std::string& className) {
     auto* glowRaw = obj("glow_patch");
     if (!glowRaw) return;
     auto fade = rt::Fade::start(glowRaw->shared_from_this(), 0.5, rt::ease::strongOut);
-    fade->addEventListener(rt::ev::Complete, "fadeEnd", [this](rt::Event&) { onFadeEnd(); });
+    fade->addEventListener(rt::ev::Complete, "fadeEnd", guarded<rt::Event&>([this](rt::Event&) { onFadeEnd(); }));
 }
 
 void RootClip::onFadeEnd() {

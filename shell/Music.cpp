@@ -23,7 +23,7 @@ void RootClip::soundcontrol(int32_t track) {
         if (auto* t = b->Soundbox1()) t->setText(number);
         if (auto* t = b->Soundbox2()) t->setText(number);
     }
-    rt::Sound::load("mp3/m0" + number + ".mp3", [this, request](std::shared_ptr<rt::Sound> sound) {
+    rt::Sound::load("mp3/m0" + number + ".mp3", guarded<std::shared_ptr<rt::Sound>>([this, request](std::shared_ptr<rt::Sound> sound) {
         if (request != musicRequest_) return;  // a newer track was asked for, or the music was stopped
         // Play from the start, apply the volume, and again at every end; loopTrack_ owns the loop.
         auto playAgain = std::make_shared<std::function<void()>>();
@@ -39,7 +39,7 @@ void RootClip::soundcontrol(int32_t track) {
         pendingTrack_ = sound;
         loopTrack_ = playAgain;
         (*playAgain)();
-    });
+    }));
 }
 
 void RootClip::chang_sound(rt::Event&) {
@@ -81,7 +81,8 @@ void RootClip::vol_bar_visible(rt::Event&) {
 
 void RootClip::vol_bar_start_drag(rt::Event&) {
     if (rt::Stage* st = stage())
-        st->addEventListener(rt::ev::MouseMove, "vol_bar_On_MOVE", [this](rt::Event& e) { vol_bar_On_MOVE(e); });
+        st->addEventListener(rt::ev::MouseMove, "vol_bar_On_MOVE",
+                             guarded<rt::Event&>([this](rt::Event& e) { vol_bar_On_MOVE(e); }));
 }
 
 void RootClip::vol_bar_On_MOVE(rt::Event& e) {

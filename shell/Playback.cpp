@@ -67,7 +67,8 @@ void RootClip::pauseplay_function(rt::Event&) { give_order_forpalaypause(current
 
 void RootClip::pause_bar_start_drag(rt::Event&) {
     if (rt::Stage* st = stage())
-        st->addEventListener(rt::ev::MouseMove, "pause_bar_On_MOVE", [this](rt::Event& e) { pause_bar_On_MOVE(e); });
+        st->addEventListener(rt::ev::MouseMove, "pause_bar_On_MOVE",
+                             guarded<rt::Event&>([this](rt::Event& e) { pause_bar_On_MOVE(e); }));
 }
 
 void RootClip::pause_bar_On_MOVE(rt::Event& e) {
@@ -106,7 +107,7 @@ void RootClip::callforLabel(int32_t index) {
         if (watchedClip_->playheadFrame() == watchedLabels_[next].frame && pause_in_sec > 0) {
             timelinePause = std::make_shared<rt::Timer>(pause_in_sec * 3 * 1000);
             timelinePause->addEventListener(rt::ev::Timer, "timerHandler_pause",
-                                            [this](rt::Event& e) { timerHandler_pause(e); });
+                                            guarded<rt::Event&>([this](rt::Event& e) { timerHandler_pause(e); }));
             timelinePause->start();
             watchedClip_->halt();
             labelcount = watchedClip_->playheadLabelNumber();

@@ -204,11 +204,14 @@ void RootClip::frame116() {
     attachPress("pause_bar.hand", "pause_bar_start_drag", &RootClip::pause_bar_start_drag);
     rt::Stage* st = stage();
     if (st)
-        st->addEventListener(rt::ev::MouseUp, "stop_drag_pause_bar", [this](rt::Event& e) { stop_drag_pause_bar(e); });
+        st->addEventListener(rt::ev::MouseUp, "stop_drag_pause_bar",
+                             guarded<rt::Event&>([this](rt::Event& e) { stop_drag_pause_bar(e); }));
     if (auto* bar = obj("vol_bar")) bar->visible = false;           // 18
     attachPress("Bg_vol_btn", "vol_bar_visible", &RootClip::vol_bar_visible);
     attachPress("vol_bar.hand", "vol_bar_start_drag", &RootClip::vol_bar_start_drag);
-    if (st) st->addEventListener(rt::ev::MouseUp, "stop_drag_vol_bar", [this](rt::Event& e) { stop_drag_vol_bar(e); });
+    if (st)
+        st->addEventListener(rt::ev::MouseUp, "stop_drag_vol_bar",
+                             guarded<rt::Event&>([this](rt::Event& e) { stop_drag_vol_bar(e); }));
     labelcount = 0;                                                 // 19
     attachClick("pauseplay", "pauseplay_function", &RootClip::pauseplay_function);  // 20
     attachClick("Loop_btn", "loop", &RootClip::loop);
@@ -246,9 +249,9 @@ void RootClip::frame116() {
     attachClick("exit_btn", "exit", &RootClip::exit);               // 26
     auto& app = rt::Application::instance();                        // 27
     if (app.architecture() == "ARM") {
-        app.addEventListener(rt::ev::Activate, "handleActivate", [this](rt::Event& e) { handleActivate(e); });
-        app.addEventListener(rt::ev::Deactivate, "handleDeactivate", [this](rt::Event& e) { handleDeactivate(e); });
-        app.addEventListener(rt::ev::KeyDown, "handleKeys", [this](rt::Event& e) { handleKeys(e); });
+        app.addEventListener(rt::ev::Activate, "handleActivate", guarded<rt::Event&>([this](rt::Event& e) { handleActivate(e); }));
+        app.addEventListener(rt::ev::Deactivate, "handleDeactivate", guarded<rt::Event&>([this](rt::Event& e) { handleDeactivate(e); }));
+        app.addEventListener(rt::ev::KeyDown, "handleKeys", guarded<rt::Event&>([this](rt::Event& e) { handleKeys(e); }));
     }
 }
 

@@ -197,6 +197,16 @@ public:
     // The clip of the current verse (the one the loader created last), if any.
     VerseClipPtr currentClip() const;
 
+    // A handler for what may outlive this clip (the stage, the app, timers, fades, loads): once the clip
+    // is gone it does nothing.
+    template <class... A, class F>
+    std::function<void(A...)> guarded(F f) {
+        std::weak_ptr<rt::DisplayObject> self = weak_from_this();
+        return [self, f](A... a) {
+            if (self.lock()) f(a...);
+        };
+    }
+
 private:
     void frame102();
     void frame103();

@@ -210,10 +210,15 @@ private:
     std::shared_ptr<rt::Container> title_;
 };
 
-// A container that shows only what lies inside its viewport.
+// A container that shows only what lies inside its viewport, and takes taps only there.
 class Viewport : public rt::Container {
 public:
     Viewport(double w, double h) : w_(w), h_(h) {}
+    rt::DisplayObject* hitTest(rt::Point inParent) override {
+        rt::Point local = localMatrix().inverted().apply(inParent);
+        if (local.x < 0 || local.y < 0 || local.x > w_ || local.y > h_) return nullptr;
+        return rt::Container::hitTest(inParent);
+    }
     void render(rt::RenderContext& rc) const override {
         cairo_save(rc.cr);
         cairo_rectangle(rc.cr, 0, 0, w_, h_);
@@ -371,7 +376,7 @@ void placeAboveTexts(rt::Clip& root) {
         auto f = std::make_shared<fav_window>();
         f->name = "fav_mc";
         f->x = 620;
-        f->y = 76;
+        f->y = 150;  // the sheet hangs 76 above its origin: clear of the heading
         return f;
     });
 }

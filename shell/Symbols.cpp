@@ -487,6 +487,12 @@ MyScrollElement_index::MyScrollElement_index() : rt::Clip(1) {
     finishPlacement();
 }
 
+rt::DisplayObject* MyScrollElement_index::hitTest(rt::Point inParent) {
+    if (!visible) return nullptr;
+    rt::Point local = localMatrix().inverted().apply(inParent);
+    return contentBounds().contains(local) ? this : nullptr;
+}
+
 void registerLibrary() {
     auto& lib = rt::ClassLibrary::instance();
     lib.add("im1", [] { return art::background(); });

@@ -103,6 +103,8 @@ class MyScrollElement_index : public rt::Clip {
 public:
     MyScrollElement_index();
     std::string className() const override { return "MyScrollElement_index"; }
+    // The whole list takes the press that drags it, the gaps between its cards too.
+    rt::DisplayObject* hitTest(rt::Point inParent) override;
 };
 
 // Library bitmaps and clips by class name ("im1", the verse clips, ...).

@@ -7,7 +7,7 @@
 namespace shell {
 
 void RootClip::start_xml_load() {
-    rt::loadText("plm.xml", [this](const std::string& text) { showData(text); });
+    rt::loadText("plm.xml", guarded<const std::string&>([this](const std::string& text) { showData(text); }));
 }
 
 void RootClip::showData(const std::string& text) {
