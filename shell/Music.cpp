@@ -13,7 +13,6 @@ namespace shell {
 namespace {
 constexpr double kPanelShownY = 465, kPanelHiddenY = 700;
 
-double volumeAt(double handX) { return (handX + 4) * -0.06; }
 }  // namespace
 
 void RootClip::soundcontrol(int32_t track) {
@@ -49,7 +48,7 @@ void RootClip::chang_sound(rt::Event&) {
     sound_No = shown + 1;
     if (sound_No > 4 || sound_No < 1) sound_No = 1;
     stopMusic();
-    if (auto* hand = obj("vol_bar.hand")) dd_vol = volumeAt(hand->x);
+    if (auto* hand = obj("vol_bar.hand")) dd_vol = SliderPanel::valueAt(hand->x);
     soundcontrol(sound_No);
 }
 
@@ -70,7 +69,7 @@ void RootClip::vol_bar_visible(rt::Event&) {
         give_order_forpalaypause(currentClip(), "BG_vol_bar");
         vol_Boolean = true;
         if (bar) bar->visible = true;
-        if (auto* fill = obj("vol_bar.mask_vol")) fill->scaleX = dd_vol;
+        if (auto* slider = obj<SliderPanel>("vol_bar")) slider->showFill(dd_vol);
         slidePanel(bar, kPanelHiddenY, kPanelShownY, false);
     } else if (vol_Boolean && !stopBolean) {
         give_order_forpalaypause(currentClip(), "BG_vol_bar");
@@ -86,15 +85,11 @@ void RootClip::vol_bar_start_drag(rt::Event&) {
 }
 
 void RootClip::vol_bar_On_MOVE(rt::Event& e) {
-    auto* bar = obj("vol_bar");
-    auto* hand = obj("vol_bar.hand");
-    if (!bar || !hand) return;
-    rt::Point p = bar->globalToLocal({e.stageX, e.stageY});
-    hand->x = std::clamp(p.x, SliderPanel::kMinX, SliderPanel::kMaxX);
-    hand->y = SliderPanel::kHandY;
-    dd_vol = volumeAt(hand->x);
+    auto* bar = obj<SliderPanel>("vol_bar");
+    if (!bar) return;
+    dd_vol = bar->dragHandTo({e.stageX, e.stageY});
     volupdown(dd_vol);
-    if (auto* fill = obj("vol_bar.mask_vol")) fill->scaleX = dd_vol;
+    bar->showFill(dd_vol);
 }
 
 void RootClip::stop_drag_vol_bar(rt::Event&) {

@@ -54,7 +54,7 @@ void RootClip::pause_bar_visible(rt::Event&) {
         stopBolean = false;
         pause_Boolean = true;
         if (bar) bar->visible = true;
-        if (auto* fill = obj("pause_bar.mask_vol")) fill->scaleX = pause_in_sec;
+        if (auto* slider = obj<SliderPanel>("pause_bar")) slider->showFill(pause_in_sec);
         slidePanel(bar, kPanelHiddenY, kPanelShownY, false);
     } else if (pause_Boolean && !stopBolean) {
         stopBolean = true;
@@ -72,14 +72,10 @@ void RootClip::pause_bar_start_drag(rt::Event&) {
 }
 
 void RootClip::pause_bar_On_MOVE(rt::Event& e) {
-    auto* bar = obj("pause_bar");
-    auto* hand = obj("pause_bar.hand");
-    if (!bar || !hand) return;
-    rt::Point p = bar->globalToLocal({e.stageX, e.stageY});
-    hand->x = std::clamp(p.x, SliderPanel::kMinX, SliderPanel::kMaxX);
-    hand->y = SliderPanel::kHandY;
-    pause_in_sec = (hand->x + 4) * -0.06;
-    if (auto* fill = obj("pause_bar.mask_vol")) fill->scaleX = pause_in_sec;
+    auto* bar = obj<SliderPanel>("pause_bar");
+    if (!bar) return;
+    pause_in_sec = bar->dragHandTo({e.stageX, e.stageY});
+    bar->showFill(pause_in_sec);
 }
 
 void RootClip::stop_drag_pause_bar(rt::Event&) {

@@ -205,6 +205,18 @@ SliderPanel::SliderPanel(Kind kind) {
     addChild(hand);
 }
 
+double SliderPanel::dragHandTo(rt::Point stagePoint) {
+    auto* hand = childByName("hand");
+    if (!hand) return 0;
+    hand->x = std::clamp(globalToLocal(stagePoint).x, kMinX, kMaxX);
+    hand->y = kHandY;
+    return valueAt(hand->x);
+}
+
+void SliderPanel::showFill(double value) {
+    if (auto* fill = childByName("mask_vol")) fill->scaleX = value;
+}
+
 fav_window::fav_window() : rt::Clip(1) {
     auto& fonts = rt::FontRegistry::instance();
     fonts.registerFont("Font_39");

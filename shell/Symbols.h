@@ -67,6 +67,12 @@ public:
     std::string className() const override { return "SliderPanel"; }
     static constexpr double kScale = 7;  // the panel's units are small; it is drawn large
     static constexpr double kMinX = -29, kMaxX = -4, kHandY = 5;
+
+    // The value of a hand standing at x: 0 at -4, 1.5 at -29.
+    static double valueAt(double handX) { return (handX + 4) * -0.06; }
+    // Drags the hand with its origin on the pointer, within its track, and returns its value.
+    double dragHandTo(rt::Point stagePoint);
+    void showFill(double value);
 };
 
 // The favourites window, a sheet hanging from the screen's top edge, left of the exit button. The list
