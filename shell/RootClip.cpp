@@ -10,20 +10,10 @@ namespace shell {
 namespace {
 
 rt::RichTextPtr headingBox(double w, double h, const std::string& text) {
-    rt::RichTextFormat f;
-    f.paragraph = true;
-    f.width = w;
-    f.height = h;
-    f.inset = 2;
-    f.valign = rt::VAlign::Top;
-    f.align = rt::TextAlign::Center;
-    f.lineHeightPercent = 175;
-    rt::SpanStyle s;
-    s.family = "Constantia";
-    s.size = 45;
-    s.bold = true;
-    s.color = rt::rgb(0xffffff);
-    auto t = std::make_shared<rt::RichText>(f, s, text);
+    auto t = std::make_shared<rt::RichText>(
+        rt::RichTextFormat{.paragraph = true, .width = w, .height = h, .align = rt::TextAlign::Center,
+                           .lineHeightPercent = 175},
+        rt::SpanStyle{.family = "Constantia", .size = 45, .bold = true, .color = rt::rgb(0xffffff)}, text);
     t->name = "Heading_box";
     t->x = (960 - w) / 2;
     t->y = (68 - h) / 2 - 9;  // the tall line height sets the text low in its box
@@ -66,23 +56,12 @@ RootClip::RootClip() : rt::Clip(kTotalFrames) {
 void RootClip::placeRichText() {
     using namespace screens;
     place(kHelpFirst, kHelpLast, [] {
-        rt::RichTextFormat f;
-        f.paragraph = true;
-        f.width = 1091.6;
-        f.height = 234.45;
-        f.inset = 2;
-        f.valign = rt::VAlign::Middle;
-        f.align = rt::TextAlign::Justify;
-        f.lastLineAlign = rt::TextAlign::Start;
-        f.lineHeightPercent = 118.833333;
-        f.locale = "en_GB";
-        rt::SpanStyle s;
-        s.family = "Mangal";
-        s.size = 35;
-        s.bold = true;
-        s.color = rt::rgb(0x000000);
-        s.kerning = false;
-        auto t = std::make_shared<rt::RichText>(f, s, content::kHelpHindiTranslation);
+        auto t = std::make_shared<rt::RichText>(
+            rt::RichTextFormat{.paragraph = true, .width = 1091.6, .height = 234.45, .valign = rt::VAlign::Middle,
+                               .align = rt::TextAlign::Justify, .lastLineAlign = rt::TextAlign::Start,
+                               .lineHeightPercent = 118.833333, .locale = "en_GB"},
+            rt::SpanStyle{.family = "Mangal", .size = 35, .bold = true, .kerning = false},
+            content::kHelpHindiTranslation);
         t->name = "hindi_t_box";
         t->x = kPanelX + (IPhoneScroll::kWidth - 1091.6) / 2 * IPhoneScroll::kScale;
         t->y = kPanelY + (IPhoneScroll::kHeight - 234.45) / 2 * IPhoneScroll::kScale;
@@ -97,15 +76,7 @@ void RootClip::placeRichText() {
         double width = i == 1 ? 316 : 262.95;
         std::string text = v1 && v1->lines.size() > static_cast<size_t>(i) ? v1->lines[static_cast<size_t>(i)].text : "";
         place(kHelpFirst, kHelpLast, [=] {
-            rt::RichTextFormat f;
-            f.width = width;
-            f.height = VerseClip::kBoxHeight;
-            f.align = rt::TextAlign::Center;
-            f.lineHeightPercent = 175;
-            rt::SpanStyle s;
-            s.family = "Sanskrit 2003";
-            s.size = 20;
-            auto t = std::make_shared<rt::RichText>(f, s, text);
+            auto t = std::make_shared<rt::RichText>(VerseClip::lineFormat(width), VerseClip::lineStyle(false), text);
             t->scaleX = t->scaleY = 2;
             t->x = kHolderX - width;
             t->y = kHolderY + (i - 1) * VerseClip::kBoxHeight * 2;

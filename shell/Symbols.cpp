@@ -15,21 +15,9 @@ namespace {
 
 // The small count fields of the loop and music buttons: point text in "symbol*", one blank as placed.
 rt::RichTextPtr countField(const std::string& name, rt::Color color) {
-    rt::RichTextFormat f;
-    f.paragraph = false;
-    f.width = 9;
-    f.height = 22.15;
-    f.inset = 2;
-    f.valign = rt::VAlign::Top;
-    f.align = rt::TextAlign::Start;
-    f.lineHeightPercent = 120;
-    f.locale = "en_US";
-    rt::SpanStyle s;
-    s.family = "symbol*";
-    s.size = 20;
-    s.color = color;
-    s.background = rt::rgba(0x000000, 0);
-    auto t = std::make_shared<rt::RichText>(f, s, " ");
+    auto t = std::make_shared<rt::RichText>(
+        rt::RichTextFormat{.width = 9, .height = 22.15, .lineHeightPercent = 120},
+        rt::SpanStyle{.family = "symbol*", .size = 20, .color = color, .background = rt::rgba(0x000000, 0)}, " ");
     t->name = name;
     t->mouseEnabled = false;
     return t;
@@ -43,23 +31,11 @@ void ensureSymbolFont() {
 // The translation boxes: justified paragraphs, vertically centred, empty as placed.
 rt::RichTextPtr translationBox(const std::string& name, double w, double h, const std::string& family,
                                double lineHeight) {
-    rt::RichTextFormat f;
-    f.paragraph = true;
-    f.width = w;
-    f.height = h;
-    f.inset = 2;
-    f.valign = rt::VAlign::Middle;
-    f.align = rt::TextAlign::Justify;
-    f.lastLineAlign = rt::TextAlign::Start;
-    f.lineHeightPercent = lineHeight;
-    f.locale = "en_GB";
-    rt::SpanStyle s;
-    s.family = family;
-    s.size = 30;
-    s.bold = true;
-    s.color = rt::rgb(0x000000);
-    s.kerning = false;
-    auto t = std::make_shared<rt::RichText>(f, s, "");
+    auto t = std::make_shared<rt::RichText>(
+        rt::RichTextFormat{.paragraph = true, .width = w, .height = h, .valign = rt::VAlign::Middle,
+                           .align = rt::TextAlign::Justify, .lastLineAlign = rt::TextAlign::Start,
+                           .lineHeightPercent = lineHeight, .locale = "en_GB"},
+        rt::SpanStyle{.family = family, .size = 30, .bold = true, .kerning = false}, "");
     t->name = name;
     return t;
 }
@@ -414,23 +390,13 @@ MyScrollElement_index::MyScrollElement_index() : rt::Clip(1) {
     static const double kBoxes[6][2] = {{171.4, 128.25}, {173.05, 327.1}, {172.2, 190.2},
                                         {159.15, 190.2}, {160.25, 252.15}, {164.45, 187.65}};
     auto summary = [](int i) {
-        rt::RichTextFormat f;
-        f.paragraph = true;
-        f.width = kBoxes[i][0];
-        f.height = kBoxes[i][1];
-        f.inset = 2;
-        f.valign = rt::VAlign::Top;
-        f.align = rt::TextAlign::Justify;
-        f.lastLineAlign = rt::TextAlign::Start;
-        f.lineHeightPercent = 114.722222;
-        f.locale = "en_GB";
-        rt::SpanStyle s;
-        s.family = "Times New Roman";
-        s.size = 18;
-        s.bold = true;
-        s.color = rt::rgb(0x00ccff);
-        s.kerning = false;
-        auto t = std::make_shared<rt::RichText>(f, s, content::kChapterSummaries[static_cast<size_t>(i)]);
+        auto t = std::make_shared<rt::RichText>(
+            rt::RichTextFormat{.paragraph = true, .width = kBoxes[i][0], .height = kBoxes[i][1],
+                               .align = rt::TextAlign::Justify, .lastLineAlign = rt::TextAlign::Start,
+                               .lineHeightPercent = 114.722222, .locale = "en_GB"},
+            rt::SpanStyle{.family = "Times New Roman", .size = 18, .bold = true, .color = rt::rgb(0x00ccff),
+                          .kerning = false},
+            content::kChapterSummaries[static_cast<size_t>(i)]);
         t->mouseEnabled = false;
         return t;
     };
@@ -477,19 +443,10 @@ MyScrollElement_index::MyScrollElement_index() : rt::Clip(1) {
     }
     for (int i = 0; i < 6; ++i) {
         place(0, 0, [=] {
-            rt::RichTextFormat f;
-            f.paragraph = false;
-            f.width = 84.95;
-            f.height = 21.85;
-            f.inset = 2;
-            f.lineHeightPercent = 137.5;
-            f.locale = "en_GB";
-            rt::SpanStyle s;
-            s.family = "Times New Roman";
-            s.size = 20;
-            s.bold = true;
-            s.color = rt::rgb(0x4c4f5c);
-            auto t = std::make_shared<rt::RichText>(f, s, "Adhyay " + std::to_string(i + 1));
+            auto t = std::make_shared<rt::RichText>(
+                rt::RichTextFormat{.width = 84.95, .height = 21.85, .lineHeightPercent = 137.5, .locale = "en_GB"},
+                rt::SpanStyle{.family = "Times New Roman", .size = 20, .bold = true, .color = rt::rgb(0x4c4f5c)},
+                "Adhyay " + std::to_string(i + 1));
             t->x = cardX(i) + 12;
             t->y = cardY[static_cast<size_t>(i)] + 8;
             t->mouseEnabled = false;

@@ -9,30 +9,6 @@ namespace shell {
 
 namespace {
 
-rt::RichTextFormat verseFormat(double width) {
-    rt::RichTextFormat f;
-    f.paragraph = false;
-    f.width = width;
-    f.height = VerseClip::kBoxHeight;
-    f.inset = 2;
-    f.valign = rt::VAlign::Top;
-    f.align = rt::TextAlign::Center;
-    f.lastLineAlign = rt::TextAlign::Start;
-    f.lineHeightPercent = 175;
-    f.locale = "en_US";
-    return f;
-}
-
-rt::SpanStyle verseStyle(bool highlight, bool transparentBackground) {
-    rt::SpanStyle s;
-    s.family = "Sanskrit 2003";
-    s.size = 20;
-    s.color = highlight ? rt::rgb(0xffffff) : rt::rgb(0x000000);
-    s.background = highlight ? rt::rgb(0xff0000) : (transparentBackground ? rt::rgba(0x000000, 0) : 0);
-    s.kerning = true;
-    return s;
-}
-
 // Uncovers the left part of a highlight, so that a line's highlight steps along it; its last step shows it all.
 // The uncovered part is measured on the laid-out text, which may run past its box on either side.
 class Reveal : public rt::Container {
@@ -74,8 +50,8 @@ VerseClip::VerseClip(const verses::VerseClipData& data) : rt::Clip(data.frameCou
         const double y = top + static_cast<double>(i) * kBoxHeight;
         place(0, data.frameCount - 1,
               [&line, y, lineX] {
-                  auto t = std::make_shared<rt::RichText>(verseFormat(line.width),
-                                                          verseStyle(false, line.transparentBackground), line.text);
+                  auto t = std::make_shared<rt::RichText>(lineFormat(line.width),
+                                                          lineStyle(false, line.transparentBackground), line.text);
                   t->x = lineX(line.width);
                   t->y = y;
                   t->mouseEnabled = false;
@@ -101,7 +77,7 @@ VerseClip::VerseClip(const verses::VerseClipData& data) : rt::Clip(data.frameCou
               [&line, y, fraction, lineX] {
                   const double w = line.widthOfHighlights();
                   auto reveal = std::make_shared<Reveal>(
-                      std::make_shared<rt::RichText>(verseFormat(w), verseStyle(true, false), line.textOfHighlights()),
+                      std::make_shared<rt::RichText>(lineFormat(w), lineStyle(true, false), line.textOfHighlights()),
                       fraction);
                   reveal->x = lineX(w);
                   reveal->y = y;
@@ -114,6 +90,17 @@ VerseClip::VerseClip(const verses::VerseClipData& data) : rt::Clip(data.frameCou
     const auto starts = data.segmentStarts();
     for (size_t i = 0; i < starts.size(); ++i) addLabel(std::to_string(i), starts[i] + 1);
     finishPlacement();
+}
+
+rt::RichTextFormat VerseClip::lineFormat(double width) {
+    return {.width = width, .height = kBoxHeight, .align = rt::TextAlign::Center, .lineHeightPercent = 175};
+}
+
+rt::SpanStyle VerseClip::lineStyle(bool highlight, bool transparentBackground) {
+    return {.family = "Sanskrit 2003",
+            .size = 20,
+            .color = highlight ? rt::rgb(0xffffff) : rt::rgb(0x000000),
+            .background = highlight ? rt::rgb(0xff0000) : (transparentBackground ? rt::rgba(0x000000, 0) : 0)};
 }
 
 std::shared_ptr<VerseClip> VerseClip::createVerseClip(const std::string& className) {

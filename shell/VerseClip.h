@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/text/Text.h"
 #include "runtime/timeline/Clip.h"
 #include "verses/VerseData.h"
 
@@ -38,6 +39,11 @@ public:
     static void removeFromHolder(rt::Container& holder);
 
     void onHoldFrame();
+
+    // The style of every verse line and of its highlights: point text centred in a box 43.05 high,
+    // "Sanskrit 2003" 20, line height 175%; a highlight is white on red.
+    static rt::RichTextFormat lineFormat(double width);
+    static rt::SpanStyle lineStyle(bool highlight, bool transparentBackground = false);
 
     const verses::VerseClipData& data() const { return data_; }
 

@@ -271,7 +271,9 @@ TEST_F(PickerTest, SnapGoesToTheNearestRowOfYPlusVWithHalvesUpward) {
         tick(5);
         EXPECT_DOUBLE_EQ(rows("verse_bar").y, c.target) << c.y;
         EXPECT_FALSE(stepping("verse_bar")) << c.y;
-        if (c.target == 0) EXPECT_FALSE(std::signbit(rows("verse_bar").y)) << "no -0 at the top";
+        if (c.target == 0) {
+            EXPECT_FALSE(std::signbit(rows("verse_bar").y)) << "no -0 at the top";
+        }
     }
 }
 
