@@ -26,7 +26,7 @@ bool parseHostOptions(int argc, char** argv, HostOptions& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& into) {
-            if (i + 1 >= argc) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 std::fprintf(stderr, "pelumara: %s needs a value\n", a.c_str());
                 return false;
             }

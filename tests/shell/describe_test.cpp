@@ -352,6 +352,12 @@ TEST(DescribeUnknown, NamesThatAreNoClassExitWithOneLine) {
     }
 }
 
+TEST(DescribeUnknown, AnEmptyClassNameIsABadOption) {
+    AppRun run = runApp("--describe ''");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << "one line:\n" << run.output;
+}
+
 // ---- what a built clip shows ----
 
 namespace {
