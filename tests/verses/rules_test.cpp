@@ -43,7 +43,9 @@ TEST(VerseRules, EveryClipKeepsTheFamilyRules) {
             EXPECT_EQ(line.highlights.back().last, T - 1) << "the last highlight is held to the end";
             for (size_t h = 0; h < line.highlights.size(); ++h) {
                 EXPECT_LE(line.highlights[h].first, line.highlights[h].last);
-                if (h > 0) EXPECT_EQ(line.highlights[h].first, line.highlights[h - 1].last + 1) << "gap or overlap";
+                if (h > 0) {
+                    EXPECT_EQ(line.highlights[h].first, line.highlights[h - 1].last + 1) << "gap or overlap";
+                }
             }
             EXPECT_GT(line.width, 0);
             for (const std::string* text : {&line.text, &line.textOfHighlights()}) {
