@@ -84,33 +84,31 @@ TRANSLATIONS = [
      "sorrow alike, so that my mind, washed clean by it, turns to you alone and rests there in peace for "
      "ever."),
     # 5
-    ("जैसे धरती पेड़ों को थामे रहती है, वैसे ही आप सारे संसार को थामे हुए हैं। आप सूर्य को उसके मार्ग पर "
-     "और तारों को रात के आकाश में सँभाले रखते हैं, और सबसे छोटे जीव की भी उतने ही स्नेह से रक्षा करते "
-     "हैं जितने स्नेह से सबसे बड़े की। हे सबके रक्षक, मेरी भी रक्षा कीजिए, मैं भी आपका ही हूँ।",
-     "Just as the earth holds up the trees, you hold up the whole world. You keep the sun on its path "
-     "and the stars in the night sky, and you watch over the smallest creature as tenderly as over the "
-     "mightiest. O protector of all, guard me too, for I am one of your own."),
+    ("हे मुकुटधारी प्रभु, जिनकी दृष्टि करुणा से भरी है, हे लक्ष्मी के स्वामी श्रीकृष्ण, मैं अपने हृदय में आपकी "
+     "शरण लेता हूँ। देवता और असुर दोनों जिनकी पूजा करते हैं, उन्हीं प्रभु के चरण-कमलों को मैं भक्ति और प्रेम "
+     "के साथ प्रतिदिन भजता हूँ।",
+     "In my heart I take refuge in you, the crowned one whose glance is full of mercy, the lord of "
+     "Lakshmi, Shri Krishna. With devotion and with love I worship every day the lotus feet of that Lord, "
+     "which gods and demons alike revere."),
     # 6
-    ("आपका पावन नाम मधु से भी मीठा और सुबह के दीपक से भी उजला है। जो प्रेम से उसे जपता है, वह बीते "
-     "हुए कल के बोझ से मुक्त होकर निर्भय आगे बढ़ता है। हे प्रभु, आपका नाम सदा मेरे होठों पर रहे और "
-     "उसका संगीत सदा मेरे हृदय में गूँजता रहे।",
-     "Your holy name is sweeter than honey and brighter than the lamp at dawn. Whoever repeats it with "
-     "love is freed from the weight of the past and walks on without fear. O Lord, let your name be "
-     "always on my lips and its music always in my heart."),
+    ("हे पुरुषोत्तम, मैं अनाथ हूँ और संसार के सागर में डूबा जा रहा हूँ; हे श्रीपति, आप ही मेरी शरण हैं। हे "
+     "कृष्ण, हे सर्वव्यापी प्रभु, जन्म-जन्मांतर तक आपके चरण-कमलों में मेरी भक्ति बनी रहे, मैं जहाँ भी और "
+     "जिस भी रूप में जन्म लूँ।",
+     "O Supreme Person, I have no one to protect me, and I am sinking in the ocean of worldly life; you, "
+     "the lord of Shri, are my only refuge. O Krishna, O all-pervading Lord, may my devotion to your "
+     "lotus feet stay with me through birth after birth."),
     # 7
-    ("जैसे सूर्य उगते ही अँधेरा भाग जाता है, वैसे ही आपको याद करने वाले से भय और पाप दूर भाग जाते हैं। "
-     "हे सब दुःखों को हरने वाले, मेरे मन की छायाएँ मिटा दीजिए और उसे अपने निर्मल प्रकाश से भर "
-     "दीजिए, ताकि मैं अपने चारों ओर हर वस्तु में आपको देख सकूँ।",
-     "As darkness flees when the sun rises, so fear and wrongdoing flee from the one who remembers you. "
-     "O remover of all sorrow, drive the shadows from my mind and fill it with your clear light, so "
-     "that I may see you in everything around me."),
+    ("हे श्रेष्ठ नर्तक, हे मुकुन्द, हे इंद्रियों के स्वामी हृषीकेश, हे प्रभु, मैं आपको प्रणाम करता हूँ। मेरी "
+     "कामना है कि चन्द्रमा जैसे सुंदर श्रीकृष्ण इस स्तोत्र से और दिन-रात की जाने वाली इस पूजा से प्रसन्न हों।",
+     "O finest of dancers, O Mukunda, O Hrishikesha, master of the senses, O Lord, I bow to you. May "
+     "Krishna, fair as the moon, be pleased with this hymn and with the worship I offer him by day and by "
+     "night."),
     # 8
-    ("मेरा मन भौंरे की तरह एक फूल से दूसरे फूल पर भटकता रहता है और उसे कहीं चैन नहीं मिलता। हे प्रभु, "
-     "उसे अपने चरण-कमलों की ओर खींच लीजिए, जहाँ सबसे मीठा अमृत बहता है, और उसे वहीं संतुष्ट होकर "
-     "रहने दीजिए, ताकि वह फिर कभी संसार के क्षणिक सुखों को न खोजे।",
-     "My mind wanders like a bee from flower to flower and finds no rest anywhere. O Lord, draw it to "
-     "the lotus of your feet, where the sweetest nectar flows, and let it stay there content, never "
-     "again seeking the passing pleasures of the world."),
+    ("रुक्मिणी के प्रियतम, चन्द्रमा के समान उज्ज्वल श्रीकृष्ण ही सृष्टि की रचना और उसके पालन का कारण हैं। "
+     "तीनों लोकों के उन स्वामी के आगे मैं सिर झुकाता हूँ और प्रतिदिन भक्ति के साथ उनकी पूजा करता हूँ।",
+     "Krishna, radiant as the moon and beloved of Rukmini, is the cause by which the world is made and "
+     "kept in being. Before him, the lord of the three worlds, I bow my head, and every day I worship him "
+     "with devotion."),
     # 9
     ("तीनों लोकों के स्वामी पुरुषोत्तम के लिए मैं स्तुति के गीत गाता हूँ। हे श्रीनिवास, लक्ष्मी के "
      "निवास-स्थान, अपने इस बालक को करुणा भरी दृष्टि से निहारिए और अपनी कोमल कृपा-दृष्टि सदा मुझ पर "
@@ -119,19 +117,15 @@ TRANSLATIONS = [
      "dwelling place of the goddess of fortune, look upon me, your child, with eyes full of compassion, "
      "and let that gentle glance rest on me always."),
     # 10
-    ("इस संसार का सागर बहुत विशाल है और उसकी लहरें बहुत ऊँची हैं, और मेरी छोटी-सी नाव हर हवा के झोंके "
-     "से डगमगाती है। हे प्रभु, मेरे माँझी बन जाइए, अपने मज़बूत हाथों में पतवार थाम लीजिए और मुझे सकुशल "
-     "उस पार ले चलिए, जहाँ आप पर भरोसा करने वाले सभी को शांति मिलती है।",
-     "The ocean of this worldly life is wide and its waves run high, and my little boat is tossed about "
-     "by every wind. O Lord, be my boatman: take the oar in your strong hands and carry me safely to "
-     "the far shore, where all who trust in you find peace."),
+    ("हे जगन्नाथ, सारे संसार के स्वामी, हे दया के सागर, हे मुकुन्द, हे सबसे प्रिय प्रभु। हे श्रीपति, हे "
+     "सर्वव्यापी, मैं प्रतिदिन आपके दिव्य रूप की वंदना करता हूँ और उसके आगे झुककर नमन करता हूँ।",
+     "O Jagannatha, lord of the whole world, O ocean of kindness, O Mukunda, dearest of all; O lord of "
+     "Shri, O all-pervading one, every day I praise your divine form and bow down before it."),
     # 11
-    ("मेरे पास आपको चढ़ाने के लिए न सोना है, न आपके चरणों में रखने योग्य कोई बड़े कर्म। मैं केवल प्रेम "
-     "से जलाया हुआ एक दीपक, विरह के कुछ आँसू और एक ऐसा हृदय लाया हूँ जो आपके सिवा कुछ नहीं चाहता। हे "
-     "प्रभु, आप धन से नहीं, प्रेम से प्रसन्न होते हैं; मेरी यह छोटी-सी भेंट स्वीकार कीजिए।",
-     "I have no gold to offer you and no great deeds to lay at your feet. I bring only a lamp lit with "
-     "love, a few tears of longing and a heart that wants nothing but you. O Lord, you are pleased by "
-     "love and not by riches; accept this small offering of mine."),
+    ("हे संसार के बंधन हरने वाले भगवान, हे सत्यस्वरूप, मैं आपको नमस्कार करता हूँ। हे रघुकुल के स्वामी, हे "
+     "श्री पद्मनाभ, जिनकी नाभि से कमल खिलता है, आप सदा मेरी रक्षा कीजिए।",
+     "O Lord who frees us from the round of worldly life, you whose very form is truth, I bow to you. O "
+     "lord of the Raghus, O Shri Padmanabha, from whose navel the lotus springs, protect me always."),
     # 12
     ("हे जनार्दन, आपको स्मरण करते ही मेरा मन आनंद से भर जाता है और उसकी सारी बेचैनी मिट जाती है। हे "
      "श्रीपति, दिन हो या रात, मैं आपके दोनों पावन चरणों का स्मरण करता रहता हूँ, क्योंकि मेरे हृदय को "
