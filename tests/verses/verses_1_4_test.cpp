@@ -4,15 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "tests/verses/text_util.h"
 #include "verses/VerseData.h"
 
+using testutil::bodyOf;
+using testutil::codeName;
 using testutil::codePoints;
+using testutil::isAsciiLetter;
+using testutil::isConsonant;
+using testutil::isDanda;
+using testutil::isDevanagariClip;
+using testutil::isDigit;
+using testutil::isSpecial;
+using testutil::isVowelSign;
+using testutil::names;
+using testutil::shownHighlight;
+using testutil::startsOf;
 using testutil::wordCount;
 using verses::VerseClipData;
 using verses::VerseLineData;
@@ -91,84 +101,14 @@ const std::vector<ClipFacts>& facts() {
     return rows;
 }
 
-bool isDevanagari(const ClipFacts& f) { return std::string(f.className).back() == 'h'; }
-bool isConsonant(char32_t c) { return c >= 0x0915 && c <= 0x0939; }
-bool isVowelSign(char32_t c) { return c >= 0x093E && c <= 0x094C; }
-bool isIndependentVowel(char32_t c) { return c >= 0x0904 && c <= 0x0914; }
-bool isDigit(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= 0x0966 && c <= 0x096F); }
-bool isDanda(char32_t c) { return c == 0x0964 || c == 0x0965; }
-bool isSpecial(char32_t c) { return c == U'-' || c == U'\'' || c == 0x093D || c == 0xE367; }
-
-// Whether a code point counts towards a clip's `uses`: what is not its script's plain base.
+// Whether a code point counts towards a clip's `uses`: what is not its script's plain base. Unlike the
+// later verses, dandas and digits never count, and in Devanagari only the consonants are base.
 bool countsAsUse(const ClipFacts& f, char32_t c) {
     if (c == U' ' || isDanda(c) || isDigit(c)) return false;
-    return isDevanagari(f) ? !isConsonant(c) : !(c >= U'a' && c <= U'z');
-}
-
-std::string codeName(char32_t c) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
-    return buf;
-}
-
-std::string names(std::u32string s) {
-    std::sort(s.begin(), s.end());
-    std::string out;
-    for (char32_t c : s) out += codeName(c) + " ";
-    return out;
+    return isDevanagariClip(f.className) ? !isConsonant(c) : !isAsciiLetter(c);
 }
 
 const VerseClipData* clipOf(const std::string& name) { return verses::findVerseClip(name); }
-
-std::vector<int> startsOf(const VerseLineData& line) {
-    std::vector<int> starts;
-    for (const auto& h : line.highlights) starts.push_back(h.first);
-    return starts;
-}
-
-// The number (from 1) of the line's highlight shown on a frame index; 0 when the line is plain.
-int shownHighlight(const VerseLineData& line, int frame) {
-    for (size_t i = 0; i < line.highlights.size(); ++i)
-        if (line.highlights[i].first <= frame && frame <= line.highlights[i].last) return static_cast<int>(i) + 1;
-    return 0;
-}
-
-// Devanagari to IAST as far as these verses need it: a consonant carries "a" unless a vowel sign, the
-// virama or the joining glyph U+E367 follows it.
-std::u32string romanOf(const std::u32string& deva) {
-    static const std::map<char32_t, std::u32string> consonants = {
-        {U'क', U"k"}, {U'ख', U"kh"}, {U'ग', U"g"}, {U'घ', U"gh"}, {U'च', U"c"}, {U'छ', U"ch"}, {U'ज', U"j"},
-        {U'झ', U"jh"}, {U'ट', U"ṭ"}, {U'ठ', U"ṭh"}, {U'ड', U"ḍ"}, {U'ढ', U"ḍh"}, {U'ण', U"ṇ"}, {U'त', U"t"},
-        {U'थ', U"th"}, {U'द', U"d"}, {U'ध', U"dh"}, {U'न', U"n"}, {U'प', U"p"}, {U'फ', U"ph"}, {U'ब', U"b"},
-        {U'भ', U"bh"}, {U'म', U"m"}, {U'य', U"y"}, {U'र', U"r"}, {U'ल', U"l"}, {U'व', U"v"}, {U'श', U"ś"},
-        {U'ष', U"ṣ"}, {U'स', U"s"}, {U'ह', U"h"}};
-    static const std::map<char32_t, std::u32string> signs = {
-        {U'ा', U"ā"}, {U'ि', U"i"}, {U'ी', U"ī"}, {U'ु', U"u"}, {U'ू', U"ū"}, {U'ृ', U"ṛ"}, {U'े', U"e"},
-        {U'ै', U"ai"}, {U'ो', U"o"}, {U'ौ', U"au"}, {U'्', U""}, {U'\uE367', U""}};
-    static const std::map<char32_t, std::u32string> others = {
-        {U'अ', U"a"}, {U'आ', U"ā"}, {U'ं', U"ṃ"}, {U'ॐ', U"oṃ"}, {U'।', U"।"}, {U'॥', U"॥"}, {U' ', U" "}};
-    std::u32string out;
-    for (size_t i = 0; i < deva.size(); ++i) {
-        const char32_t c = deva[i];
-        if (auto k = consonants.find(c); k != consonants.end()) {
-            out += k->second;
-            const char32_t next = i + 1 < deva.size() ? deva[i + 1] : U' ';
-            if (auto s = signs.find(next); s != signs.end()) {
-                out += s->second;
-                ++i;
-            } else {
-                out += U"a";
-            }
-        } else if (auto o = others.find(c); o != others.end()) {
-            out += o->second;
-        } else if (c >= 0x0966 && c <= 0x096F) {
-            out.push_back(U'0' + (c - 0x0966));
-        } else {
-            out += U"<" + std::u32string(1, c) + U">";  // shows up as a mismatch
-        }
-    }
-    return out;
-}
 
 // A clip's lines run together, each without its trailing blanks, one blank between lines.
 std::u32string verseText(const VerseClipData& clip) {
@@ -204,7 +144,7 @@ TEST(Verses1To4, FrameCountBoxesLengthsAndStepsAreAsStated) {
             EXPECT_TRUE(text.substr(text.size() - want.ending.size()) == want.ending) << "ending of " << line.text;
             EXPECT_TRUE(text.substr(0, want.beginning.size()) == want.beginning) << "beginning of " << line.text;
             if (want.words != kFree) {
-                EXPECT_EQ(wordCount(text.substr(0, text.size() - want.ending.size())), want.words);
+                EXPECT_EQ(wordCount(bodyOf(text, want.ending)), want.words);
             }
 
             // Every highlight is a plain copy of its line: same text, same box, no span background.
@@ -246,7 +186,7 @@ TEST(Verses1To4, LinesUseExactlyTheStatedLettersMarksAndBlanks) {
             // One blank between words, none at the start; a trailing blank only as the ending states it.
             EXPECT_EQ(text.find(U"  "), std::u32string::npos) << "doubled blank";
             EXPECT_NE(text.front(), U' ');
-            const std::u32string body = text.substr(0, text.size() - want.ending.size());
+            const std::u32string body = bodyOf(text, want.ending);
             ASSERT_FALSE(body.empty());
             EXPECT_NE(body.back(), U' ') << "a blank more than the ending states";
 
@@ -291,37 +231,14 @@ TEST(Verses1To4, PrivateUseGlyphJoinsTheOpeningConsonantsOfWordsOneAndThree) {
 
 TEST(Verses1To4, DevanagariTextIsWellFormed) {
     for (const ClipFacts& f : facts()) {
-        if (!isDevanagari(f)) continue;
+        if (!isDevanagariClip(f.className)) continue;
         SCOPED_TRACE(f.className);
         const VerseClipData* clip = clipOf(f.className);
         ASSERT_NE(clip, nullptr);
         for (size_t li = 0; li < clip->lines.size(); ++li) {
             SCOPED_TRACE("line " + std::to_string(li + 1));
-            const std::u32string t = codePoints(clip->lines[li].text);
-            for (size_t i = 0; i < t.size(); ++i) {
-                const char32_t c = t[i];
-                const char32_t prev = i > 0 ? t[i - 1] : U' ';
-                const char32_t next = i + 1 < t.size() ? t[i + 1] : U' ';
-                SCOPED_TRACE("code point " + std::to_string(i + 1) + ", " + codeName(c));
-                if (isVowelSign(c) || c == 0x094D || c == 0xE367) {
-                    EXPECT_TRUE(isConsonant(prev)) << "a sign follows a consonant";
-                }
-                if (c == 0xE367) {
-                    EXPECT_TRUE(isConsonant(next)) << "the joining glyph stands between consonants";
-                }
-                if (c == 0x094D) {
-                    EXPECT_TRUE(isConsonant(next) || next == U' ') << "virama joins or ends a word";
-                }
-                if (c == 0x0902) {
-                    EXPECT_TRUE(isConsonant(prev) || isVowelSign(prev) || isIndependentVowel(prev));
-                }
-                if (c == 0x0950 || isIndependentVowel(c)) {
-                    EXPECT_EQ(prev, U' ') << "stands at the start of a word";
-                }
-                if (c == 0x0950) {
-                    EXPECT_EQ(next, U' ') << "the om sign is a word by itself";
-                }
-            }
+            // Here an independent vowel or the om sign also stands only at the start of a word.
+            testutil::expectWellFormedDevanagari(codePoints(clip->lines[li].text), {.vowelsBeginWords = true});
         }
     }
 }
@@ -348,7 +265,8 @@ TEST(Verses1To4, RomanClipTransliteratesItsDevanagariTwin) {
         ASSERT_NE(deva, nullptr);
         std::string shown;
         for (const auto& line : roman->lines) shown += line.text + "|";
-        EXPECT_TRUE(romanOf(verseText(*deva)) == verseText(*roman)) << shown;
+        // A code point that no table knows is marked, so it fails even where the Roman text holds it too.
+        EXPECT_TRUE(testutil::romanOf(verseText(*deva), testutil::Unknown::kMark) == verseText(*roman)) << shown;
     }
 }
 

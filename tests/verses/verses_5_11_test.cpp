@@ -5,24 +5,33 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "tests/verses/text_util.h"
 #include "verses/VerseData.h"
 
+using testutil::codeName;
 using testutil::codePoints;
+using testutil::isConsonant;
+using testutil::isDanda;
+using testutil::isDevanagariClip;
+using testutil::isDigit;
+using testutil::isIndependentVowel;
+using testutil::isSpecial;
+using testutil::isVowelSign;
+using testutil::kApostrophe;
+using testutil::kAvagraha;
+using testutil::kJoiner;
+using testutil::names;
+using testutil::shownHighlight;
+using testutil::startsOf;
 using testutil::wordCount;
+using testutil::wordsOf;
 using verses::VerseClipData;
 using verses::VerseLineData;
 
 namespace {
-
-constexpr char32_t kApostrophe = U'\'';
-constexpr char32_t kAvagraha = 0x093D;
-constexpr char32_t kJoiner = 0xE367;  // the font's own glyph that joins a conjunct in place of the virama
 
 struct Special {
     int at;        // position in the line, from 1
@@ -126,92 +135,6 @@ const std::vector<ClipFacts>& facts() {
     return rows;
 }
 
-bool isDevanagari(const ClipFacts& f) { return std::string(f.className).back() == 'h'; }
-bool isConsonant(char32_t c) { return c >= 0x0915 && c <= 0x0939; }
-bool isVowelSign(char32_t c) { return c >= 0x093E && c <= 0x094C; }
-bool isIndependentVowel(char32_t c) { return c >= 0x0904 && c <= 0x0914; }
-bool isDigit(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= 0x0966 && c <= 0x096F); }
-bool isDanda(char32_t c) { return c == 0x0964 || c == 0x0965; }
-bool isSpecial(char32_t c) { return c == U'-' || c == kApostrophe || c == kAvagraha || c == kJoiner; }
-
-std::string codeName(char32_t c) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
-    return buf;
-}
-
-std::string names(std::u32string s) {
-    std::sort(s.begin(), s.end());
-    std::string out;
-    for (char32_t c : s) out += codeName(c) + " ";
-    return out;
-}
-
-std::vector<int> startsOf(const VerseLineData& line) {
-    std::vector<int> starts;
-    for (const auto& h : line.highlights) starts.push_back(h.first);
-    return starts;
-}
-
-std::vector<std::u32string> wordsOf(const std::u32string& s) {
-    std::vector<std::u32string> words;
-    std::u32string cur;
-    for (char32_t c : s) {
-        if (c != U' ') {
-            cur.push_back(c);
-        } else if (!cur.empty()) {
-            words.push_back(cur);
-            cur.clear();
-        }
-    }
-    if (!cur.empty()) words.push_back(cur);
-    return words;
-}
-
-// Devanagari to IAST: a consonant carries "a" unless a vowel sign, the virama or the font's joining
-// glyph follows it.
-std::u32string romanOf(const std::u32string& deva) {
-    static const std::map<char32_t, std::u32string> consonants = {
-        {U'क', U"k"}, {U'ख', U"kh"}, {U'ग', U"g"}, {U'घ', U"gh"}, {U'ङ', U"ṅ"}, {U'च', U"c"}, {U'छ', U"ch"},
-        {U'ज', U"j"}, {U'झ', U"jh"}, {U'ञ', U"ñ"}, {U'ट', U"ṭ"}, {U'ठ', U"ṭh"}, {U'ड', U"ḍ"}, {U'ढ', U"ḍh"},
-        {U'ण', U"ṇ"}, {U'त', U"t"}, {U'थ', U"th"}, {U'द', U"d"}, {U'ध', U"dh"}, {U'न', U"n"}, {U'प', U"p"},
-        {U'फ', U"ph"}, {U'ब', U"b"}, {U'भ', U"bh"}, {U'म', U"m"}, {U'य', U"y"}, {U'र', U"r"}, {U'ल', U"l"},
-        {U'व', U"v"}, {U'श', U"ś"}, {U'ष', U"ṣ"}, {U'स', U"s"}, {U'ह', U"h"}};
-    static const std::map<char32_t, std::u32string> following = {
-        {U'ा', U"ā"}, {U'ि', U"i"}, {U'ी', U"ī"}, {U'ु', U"u"}, {U'ू', U"ū"}, {U'ृ', U"ṛ"}, {U'े', U"e"},
-        {U'ै', U"ai"}, {U'ो', U"o"}, {U'ौ', U"au"}, {U'्', U""}, {kJoiner, U""}};
-    static const std::map<char32_t, std::u32string> others = {
-        {U'अ', U"a"}, {U'आ', U"ā"}, {U'इ', U"i"}, {U'ई', U"ī"}, {U'उ', U"u"}, {U'ऊ', U"ū"}, {U'ऋ', U"ṛ"},
-        {U'ए', U"e"}, {U'ऐ', U"ai"}, {U'ओ', U"o"}, {U'औ', U"au"}, {U'ं', U"ṃ"}, {U'ः', U"ḥ"},
-        {kAvagraha, U"'"}};
-    std::u32string out;
-    for (size_t i = 0; i < deva.size(); ++i) {
-        const char32_t c = deva[i];
-        if (auto k = consonants.find(c); k != consonants.end()) {
-            out += k->second;
-            const char32_t next = i + 1 < deva.size() ? deva[i + 1] : U' ';
-            if (auto f = following.find(next); f != following.end()) {
-                out += f->second;
-                ++i;
-            } else {
-                out += U"a";
-            }
-        } else if (auto o = others.find(c); o != others.end()) {
-            out += o->second;
-        } else {
-            out.push_back(c);  // blank; anything else shows up as a mismatch
-        }
-    }
-    return out;
-}
-
-// The number (from 1) of the line's highlight shown on a frame index; 0 when the line is plain.
-int shownHighlight(const VerseLineData& line, int frame) {
-    for (size_t i = 0; i < line.highlights.size(); ++i)
-        if (line.highlights[i].first <= frame && frame <= line.highlights[i].last) return static_cast<int>(i) + 1;
-    return 0;
-}
-
 const VerseClipData* clipOf(const std::string& name) { return verses::findVerseClip(name); }
 
 }  // namespace
@@ -271,14 +194,13 @@ TEST(Verses5To11, LinesUseExactlyTheStatedCodePointsAndBlanks) {
             const LineFacts& want = f.lines[li];
             const std::u32string text = codePoints(clip->lines[li].text);
             for (char32_t c : text) {
-                const bool base = c == U' ' || (isDevanagari(f) ? (c >= 0x0900 && c <= 0x097F)
-                                                                : (c >= U'a' && c <= U'z'));
+                const bool base = testutil::isBlankOrScriptBase(c, isDevanagariClip(f.className));
                 if (!base && used.find(c) == std::u32string::npos) used.push_back(c);
             }
             EXPECT_EQ(text.find(U"  "), std::u32string::npos) << "doubled blank";
 
             // Dandas and digits stand only in the closing mark.
-            const std::u32string body = text.substr(0, text.size() - want.ending.size());
+            const std::u32string body = testutil::bodyOf(text, want.ending);
             EXPECT_TRUE(std::none_of(body.begin(), body.end(),
                                      [](char32_t c) { return isDigit(c) || isDanda(c); }))
                 << "digit or danda outside the closing mark";
@@ -336,7 +258,7 @@ TEST(Verses5To11, OnlyLineThreeOfVerseFiveHasHighlightsOfItsOwn) {
 
 TEST(Verses5To11, DevanagariLinesAreHeldByTheirRomanTwinLines) {
     for (const ClipFacts& f : facts()) {
-        if (!isDevanagari(f)) continue;
+        if (!isDevanagariClip(f.className)) continue;
         SCOPED_TRACE(f.className);
         const VerseClipData* deva = clipOf(f.className);
         const std::string romanName(f.className, std::string(f.className).size() - 1);
@@ -362,9 +284,7 @@ TEST(Verses5To11, DevanagariLinesAreHeldByTheirRomanTwinLines) {
             std::vector<std::u32string> devaWords = wordsOf(codePoints(deva->lines[li].text));
             ASSERT_EQ(romanWords.size(), devaWords.size());
             for (size_t w = 0; w < devaWords.size(); ++w) {
-                std::u32string want = romanOf(devaWords[w]);
-                for (char32_t& c : want)
-                    if (c >= 0x0966 && c <= 0x096F) c = U'0' + (c - 0x0966);
+                const std::u32string want = testutil::romanOf(devaWords[w], testutil::Unknown::kKeep);
                 EXPECT_TRUE(want == romanWords[w]) << "word " << w + 1;
             }
         }
@@ -378,7 +298,7 @@ TEST(Verses5To11, StatedLetterCountsHold) {
         return static_cast<int>(
             std::count_if(s.begin(), s.end(), [&](char32_t c) { return of.find(c) != std::u32string::npos; }));
     };
-    const std::u32string diacritics = U"ñāīūśḥṃṇṛṣṭ";
+    const std::u32string diacritics(testutil::kDiacriticLetters);
     struct RomanCounts {
         const char* clip;
         size_t line;
@@ -455,31 +375,13 @@ TEST(Verses5To11, StatedLetterCountsHold) {
 // a syllable.
 TEST(Verses5To11, DevanagariTextIsWellFormed) {
     for (const ClipFacts& f : facts()) {
-        if (!isDevanagari(f)) continue;
+        if (!isDevanagariClip(f.className)) continue;
         SCOPED_TRACE(f.className);
         const VerseClipData* clip = clipOf(f.className);
         ASSERT_NE(clip, nullptr);
         for (size_t li = 0; li < clip->lines.size(); ++li) {
             SCOPED_TRACE("line " + std::to_string(li + 1));
-            const std::u32string t = codePoints(clip->lines[li].text);
-            for (size_t i = 0; i < t.size(); ++i) {
-                const char32_t c = t[i];
-                const char32_t prev = i > 0 ? t[i - 1] : U' ';
-                const char32_t next = i + 1 < t.size() ? t[i + 1] : U' ';
-                SCOPED_TRACE("at " + std::to_string(i + 1) + ", " + codeName(c));
-                if (isVowelSign(c) || c == U'्' || c == kJoiner) {
-                    EXPECT_TRUE(isConsonant(prev));
-                }
-                if (c == U'्') {
-                    EXPECT_TRUE(isConsonant(next) || next == U' ');
-                }
-                if (c == kJoiner) {
-                    EXPECT_TRUE(isConsonant(next));
-                }
-                if (c == U'ं' || c == U'ः' || c == kAvagraha) {
-                    EXPECT_TRUE(isConsonant(prev) || isIndependentVowel(prev) || isVowelSign(prev));
-                }
-            }
+            testutil::expectWellFormedDevanagari(codePoints(clip->lines[li].text), {});
         }
     }
 }

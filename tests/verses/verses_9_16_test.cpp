@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "tests/verses/text_util.h"
 #include "verses/VerseData.h"
 
+using testutil::bodyOf;
+using testutil::codeName;
 using testutil::codePoints;
+using testutil::isDevanagariClip;
+using testutil::isDigit;
+using testutil::names;
+using testutil::startsOf;
 using testutil::wordCount;
+using testutil::wordsOf;
 using verses::VerseClipData;
 using verses::VerseLineData;
 
@@ -121,80 +126,6 @@ const std::vector<ClipFacts>& facts() {
     return rows;
 }
 
-bool isDevanagari(const ClipFacts& f) { return std::string(f.className).back() == 'h'; }
-bool inDevanagariBlock(char32_t c) { return c >= 0x0900 && c <= 0x097F; }
-bool isAsciiLetter(char32_t c) { return c >= U'a' && c <= U'z'; }
-bool isRomanLetter(char32_t c) {
-    return isAsciiLetter(c) || std::u32string(U"ñāīśūḥṃṇṛṣṭ").find(c) != std::u32string::npos;
-}
-bool isDigit(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= 0x0966 && c <= 0x096F); }
-
-std::u32string bodyOf(const std::u32string& line, const std::u32string& closing) {
-    return line.substr(0, line.size() - closing.size());
-}
-
-std::vector<std::u32string> wordsOf(const std::u32string& s) {
-    std::vector<std::u32string> words;
-    std::u32string cur;
-    for (char32_t c : s) {
-        if (c == U' ') {
-            if (!cur.empty()) words.push_back(cur);
-            cur.clear();
-        } else {
-            cur.push_back(c);
-        }
-    }
-    if (!cur.empty()) words.push_back(cur);
-    return words;
-}
-
-std::string codeName(char32_t c) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
-    return buf;
-}
-
-// Devanagari to IAST, letter by letter: a consonant carries "a" unless a vowel sign or virama follows.
-std::u32string romanOf(const std::u32string& deva) {
-    static const std::map<char32_t, std::u32string> consonants = {
-        {U'क', U"k"}, {U'ख', U"kh"}, {U'ग', U"g"}, {U'घ', U"gh"}, {U'ङ', U"ṅ"}, {U'च', U"c"}, {U'छ', U"ch"},
-        {U'ज', U"j"}, {U'झ', U"jh"}, {U'ञ', U"ñ"}, {U'ट', U"ṭ"}, {U'ठ', U"ṭh"}, {U'ड', U"ḍ"}, {U'ढ', U"ḍh"},
-        {U'ण', U"ṇ"}, {U'त', U"t"}, {U'थ', U"th"}, {U'द', U"d"}, {U'ध', U"dh"}, {U'न', U"n"}, {U'प', U"p"},
-        {U'फ', U"ph"}, {U'ब', U"b"}, {U'भ', U"bh"}, {U'म', U"m"}, {U'य', U"y"}, {U'र', U"r"}, {U'ल', U"l"},
-        {U'व', U"v"}, {U'श', U"ś"}, {U'ष', U"ṣ"}, {U'स', U"s"}, {U'ह', U"h"}};
-    static const std::map<char32_t, std::u32string> vowels = {
-        {U'अ', U"a"}, {U'आ', U"ā"}, {U'इ', U"i"}, {U'ई', U"ī"}, {U'उ', U"u"}, {U'ऊ', U"ū"}, {U'ऋ', U"ṛ"},
-        {U'ए', U"e"}, {U'ऐ', U"ai"}, {U'ओ', U"o"}, {U'औ', U"au"}};
-    static const std::map<char32_t, std::u32string> signs = {
-        {U'ा', U"ā"}, {U'ि', U"i"}, {U'ी', U"ī"}, {U'ु', U"u"}, {U'ू', U"ū"}, {U'ृ', U"ṛ"},
-        {U'े', U"e"}, {U'ै', U"ai"}, {U'ो', U"o"}, {U'ौ', U"au"}, {U'्', U""}};
-    static const std::map<char32_t, std::u32string> marks = {
-        {U'ं', U"ṃ"}, {U'ः', U"ḥ"}, {U'ऽ', U"'"}, {U'।', U"।"}, {U'॥', U"॥"}};
-    std::u32string out;
-    for (size_t i = 0; i < deva.size(); ++i) {
-        const char32_t c = deva[i];
-        if (auto k = consonants.find(c); k != consonants.end()) {
-            out += k->second;
-            const char32_t next = i + 1 < deva.size() ? deva[i + 1] : U' ';
-            if (auto v = signs.find(next); v != signs.end()) {
-                out += v->second;
-                ++i;
-            } else {
-                out += U"a";
-            }
-        } else if (auto v = vowels.find(c); v != vowels.end()) {
-            out += v->second;
-        } else if (auto m = marks.find(c); m != marks.end()) {
-            out += m->second;
-        } else if (c >= 0x0966 && c <= 0x096F) {
-            out.push_back(U'0' + (c - 0x0966));
-        } else {
-            out.push_back(c);  // blank, hyphen; anything else shows up as a mismatch
-        }
-    }
-    return out;
-}
-
 const VerseClipData* clipOf(const ClipFacts& f) { return verses::findVerseClip(f.className); }
 
 }  // namespace
@@ -226,8 +157,7 @@ TEST(Verses9To16, FrameCountBoxesLengthsAndStepsAreAsStated) {
             EXPECT_FALSE(line.highlightWidth.has_value());
             EXPECT_FALSE(line.transparentBackground);
 
-            std::vector<int> starts;
-            for (const auto& h : line.highlights) starts.push_back(h.first);
+            const std::vector<int> starts = startsOf(line);
             EXPECT_EQ(starts, want.starts);
             allStarts.insert(allStarts.end(), want.starts.begin(), want.starts.end());
             if (li > 0 && !line.highlights.empty() && !clip->lines[li - 1].highlights.empty()) {
@@ -254,8 +184,8 @@ TEST(Verses9To16, LinesUseExactlyTheStatedCodePointsAndBlanks) {
             const std::u32string text = codePoints(clip->lines[li].text);
             ASSERT_FALSE(text.empty());
             for (char32_t c : text) {
-                const bool scriptLetter = isDevanagari(f) ? inDevanagariBlock(c) : isAsciiLetter(c);
-                if (c != U' ' && !scriptLetter && used.find(c) == std::u32string::npos) used.push_back(c);
+                const bool base = testutil::isBlankOrScriptBase(c, isDevanagariClip(f.className));
+                if (!base && used.find(c) == std::u32string::npos) used.push_back(c);
             }
             for (char32_t c : want.has) EXPECT_NE(text.find(c), std::u32string::npos) << codeName(c) << " missing";
             for (char32_t c : want.lacks) EXPECT_EQ(text.find(c), std::u32string::npos) << codeName(c) << " present";
@@ -275,9 +205,7 @@ TEST(Verses9To16, LinesUseExactlyTheStatedCodePointsAndBlanks) {
         std::u32string want = f.uses, got = used;
         std::sort(want.begin(), want.end());
         std::sort(got.begin(), got.end());
-        std::string gotNames;
-        for (char32_t c : got) gotNames += codeName(c) + " ";
-        EXPECT_TRUE(got == want) << "code points besides blank and letters: " << gotNames;
+        EXPECT_TRUE(got == want) << "code points besides blank and letters: " << names(got);
     }
 }
 
@@ -287,7 +215,7 @@ TEST(Verses9To16, HyphenApostropheAndAvagrahaStandOnceInsideTheirWord) {
         const VerseClipData* clip = clipOf(f);
         ASSERT_NE(clip, nullptr);
         ASSERT_EQ(clip->lines.size(), f.lines.size());
-        for (char32_t special : {U'-', U'\'', char32_t{0x093D}, char32_t{0xE367}}) {
+        for (char32_t special : testutil::kSpecialMarks) {
             SCOPED_TRACE(codeName(special));
             const auto mark = std::find_if(f.marks.begin(), f.marks.end(),
                                            [&](const SingleMark& m) { return m.cp == special; });
@@ -330,7 +258,7 @@ TEST(Verses9To16, WrappedSecondHalfOfVerse15JoinsIntoOneHalfVerse) {
     const std::u32string tail = codePoints(roman->lines[2].text);
     ASSERT_FALSE(head.empty());
     ASSERT_GE(tail.size(), 2u);
-    EXPECT_TRUE(isRomanLetter(head.back())) << "line 2 ends on a letter, with no closing mark";
+    EXPECT_TRUE(testutil::isRomanLetter(head.back())) << "line 2 ends on a letter, with no closing mark";
     EXPECT_EQ(tail[0], U' ');
     EXPECT_NE(tail[1], U' ');
     const std::u32string whole = head + tail;
@@ -339,10 +267,10 @@ TEST(Verses9To16, WrappedSecondHalfOfVerse15JoinsIntoOneHalfVerse) {
     EXPECT_EQ(whole.substr(whole.size() - 5), U" ॥15॥");
 
     // The one Devanagari line steps where the two Roman lines step, and is held only from the last step.
-    std::vector<int> romanStarts, devaStarts;
-    for (size_t li : {1u, 2u})
-        for (const auto& h : roman->lines[li].highlights) romanStarts.push_back(h.first);
-    for (const auto& h : deva->lines[1].highlights) devaStarts.push_back(h.first);
+    std::vector<int> romanStarts = startsOf(roman->lines[1]);
+    const std::vector<int> tailStarts = startsOf(roman->lines[2]);
+    romanStarts.insert(romanStarts.end(), tailStarts.begin(), tailStarts.end());
+    const std::vector<int> devaStarts = startsOf(deva->lines[1]);
     EXPECT_EQ(devaStarts, romanStarts);
     ASSERT_EQ(deva->lines[1].highlights.size(), 14u);
     EXPECT_EQ(deva->lines[1].highlights[9].first, 420);
@@ -354,7 +282,7 @@ TEST(Verses9To16, WrappedSecondHalfOfVerse15JoinsIntoOneHalfVerse) {
 
 TEST(Verses9To16, RomanClipTransliteratesItsDevanagariTwin) {
     for (const ClipFacts& f : facts()) {
-        if (isDevanagari(f)) continue;
+        if (isDevanagariClip(f.className)) continue;
         SCOPED_TRACE(f.className);
         const VerseClipData* roman = clipOf(f);
         const VerseClipData* deva = verses::findVerseClip(std::string(f.className) + "h");
@@ -366,42 +294,22 @@ TEST(Verses9To16, RomanClipTransliteratesItsDevanagariTwin) {
         for (const auto& line : deva->lines) devaText += codePoints(line.text);
         std::string shown;
         for (const auto& line : roman->lines) shown += line.text;
-        EXPECT_TRUE(romanOf(devaText) == romanText) << shown;
+        EXPECT_TRUE(testutil::romanOf(devaText, testutil::Unknown::kKeep) == romanText) << shown;
     }
 }
 
-// Devanagari must shape: a vowel sign or virama follows a consonant, the anusvara and visarga follow a
-// syllable, a virama is followed by a consonant or ends a word, the avagraha follows a syllable.
+// Devanagari must shape: a vowel sign, the virama or U+E367 follows a consonant, the anusvara, visarga and
+// avagraha follow a syllable, a virama is followed by a consonant or ends a word; and here a hyphen joins
+// two parts of a word, with no blank beside it, a virama allowed just before it.
 TEST(Verses9To16, DevanagariTextIsWellFormed) {
-    auto consonant = [](char32_t c) { return (c >= 0x0915 && c <= 0x0939) || (c >= 0x0958 && c <= 0x095F); };
-    auto vowel = [](char32_t c) { return c >= 0x0904 && c <= 0x0914; };
-    auto vowelSign = [](char32_t c) { return (c >= 0x093E && c <= 0x094C) || c == 0x0962 || c == 0x0963; };
     for (const ClipFacts& f : facts()) {
-        if (!isDevanagari(f)) continue;
+        if (!isDevanagariClip(f.className)) continue;
         SCOPED_TRACE(f.className);
         const VerseClipData* clip = clipOf(f);
         ASSERT_NE(clip, nullptr);
         for (size_t li = 0; li < clip->lines.size(); ++li) {
             SCOPED_TRACE("line " + std::to_string(li + 1));
-            const std::u32string t = codePoints(clip->lines[li].text);
-            for (size_t i = 0; i < t.size(); ++i) {
-                const char32_t c = t[i];
-                const char32_t prev = i > 0 ? t[i - 1] : U' ';
-                const char32_t next = i + 1 < t.size() ? t[i + 1] : U' ';
-                SCOPED_TRACE("at " + std::to_string(i) + ", " + codeName(c));
-                if (vowelSign(c) || c == 0x094D) {
-                    EXPECT_TRUE(consonant(prev));
-                }
-                if (c == 0x094D) {
-                    EXPECT_TRUE(consonant(next) || next == U' ' || next == U'-');
-                }
-                if (c == 0x0902 || c == 0x0903 || c == 0x093D) {
-                    EXPECT_TRUE(consonant(prev) || vowel(prev) || vowelSign(prev));
-                }
-                if (c == U'-') {
-                    EXPECT_TRUE(prev != U' ' && next != U' ');
-                }
-            }
+            testutil::expectWellFormedDevanagari(codePoints(clip->lines[li].text), {.hyphensJoinWords = true});
         }
     }
 }
