@@ -212,6 +212,8 @@ void RootClip::frame116() {
     BOUNCING_SPRINGESS_fav = 0.3;
     _velocity_fav = 0;
     _mouseDown_fav = false;
+    _mouseDownY_fav = 0;
+    _mouseDownPoint_fav = _lastMouseDownPoint_fav = {0, 0};
     _canvasHeight_fav_function();
     attachPress("fav_mc.fav_scroll", "on_mouse_down_fav", &RootClip::on_mouse_down_fav);
     attachClick("fav_mc.fav_scroll", "verseid", &RootClip::verseid);

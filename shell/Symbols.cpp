@@ -176,7 +176,10 @@ SliderPanel::SliderPanel(Kind kind) {
     auto hand = rt::make<rt::Shape>();
     hand->name = "hand";
     hand->circle(0, 0, 2.2, Paint::solid(art::kCream).withStroke(art::kSaffron, 0.5));
-    hand->x = kMaxX;
+    // The segment pause slider's value is 0 until its hand is moved, wherever the hand stands. The music
+    // button takes the volume from the hand where it stands, so the volume hand starts at the start-up's
+    // 0.2: a first click keeps the music audible.
+    hand->x = kind == Kind::Volume ? -7 - 1.0 / 3 : kMaxX;
     hand->y = kHandY;
     addChild(hand);
 }
