@@ -210,27 +210,6 @@ private:
     std::shared_ptr<rt::Container> title_;
 };
 
-// A container that shows only what lies inside its viewport, and takes taps only there.
-class Viewport : public rt::Container {
-public:
-    Viewport(double w, double h) : w_(w), h_(h) {}
-    rt::DisplayObject* hitTest(rt::Point inParent) override {
-        rt::Point local = localMatrix().inverted().apply(inParent);
-        if (local.x < 0 || local.y < 0 || local.x > w_ || local.y > h_) return nullptr;
-        return rt::Container::hitTest(inParent);
-    }
-    void render(rt::RenderContext& rc) const override {
-        cairo_save(rc.cr);
-        cairo_rectangle(rc.cr, 0, 0, w_, h_);
-        cairo_clip(rc.cr);
-        rt::Container::render(rc);
-        cairo_restore(rc.cr);
-    }
-
-private:
-    double w_, h_;
-};
-
 }  // namespace
 
 void placeBelowTexts(rt::Clip& root) {
@@ -311,13 +290,14 @@ void placeAboveTexts(rt::Clip& root) {
         return c;
     });
     root.place(kIndexFirst, kIndexFirst, [] {
-        auto list = std::make_shared<Viewport>(540, 470);
+        auto list = rt::make<rt::Container>();
         list->name = "_myScrollElement_index";
         list->x = 110;
         list->y = 105;
         auto content = std::make_shared<MyScrollElement_index>();
         content->name = "scroll_mc";
         content->x = 10;
+        content->mask = rt::Rect{0, 0, 540, 470};  // the list scrolls behind its window
         list->addChild(content);
         auto canvas = rt::make<rt::Shape>();
         canvas->name = "_canvasHeight_in";

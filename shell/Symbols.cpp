@@ -235,6 +235,8 @@ fav_window::fav_window() : rt::Clip(1) {
     auto list = rt::make<rt::Container>();
     list->name = "fav_scroll";
     list->x = kWidth / 2;
+    // Rows scrolled out of the list's window neither show nor take taps; the sheet behind takes those.
+    list->mask = rt::Rect{kListX, kListY, kListW, kListH};
     addChild(list);
     // The bookmark button: a star to add the verse, a cross to take it off again.
     auto bookmark = rt::make<rt::Container>();
@@ -277,30 +279,6 @@ fav_window::fav_window() : rt::Clip(1) {
     addChild(edit);
 }
 
-void fav_window::render(rt::RenderContext& rc) const {
-    for (const auto& c : children()) {
-        if (c->name != "fav_scroll") {
-            c->renderWithTransform(rc);
-            continue;
-        }
-        cairo_save(rc.cr);
-        cairo_rectangle(rc.cr, kListX, kListY, kListW, kListH);
-        cairo_clip(rc.cr);
-        c->renderWithTransform(rc);
-        cairo_restore(rc.cr);
-    }
-}
-
-rt::DisplayObject* fav_window::hitTest(rt::Point inParent) {
-    rt::DisplayObject* hit = rt::Clip::hitTest(inParent);
-    auto* list = dynamic_cast<rt::Container*>(childByName("fav_scroll"));
-    if (!hit || !list || !list->contains(hit)) return hit;
-    const rt::Point p = localMatrix().inverted().apply(inParent);
-    if (p.x >= kListX && p.x <= kListX + kListW && p.y >= kListY && p.y <= kListY + kListH) return hit;
-    // A row scrolled out of the list's window: the sheet behind it takes the tap.
-    return childByName("sheet");
-}
-
 fav_Edit::fav_Edit() : rt::Clip(1) {
     addChild(art::textButton("edit_btn", 0, 0, 120, 38, "Edit", "Arial", 16));
     auto done = art::textButton("done_btn", 0, 0, 120, 38, "Done", "Arial", 16);
@@ -310,25 +288,10 @@ fav_Edit::fav_Edit() : rt::Clip(1) {
 
 namespace {
 
-// A picker column: its rows show through its window alone, one row at a time.
-class PickerColumn : public rt::Container {
-public:
-    // The window around the top row (rows are 50 high and stand 75 apart; row 1 at y 0).
+// A picker column's window around its top row (rows are 50 high and stand 75 apart; row 1 at y 0): the
+// rows show through it alone, one at a time.
+struct PickerColumn {
     static constexpr double kX = 0, kY = -12, kW = 300, kH = 74;
-    std::string className() const override { return "PickerColumn"; }
-    void render(rt::RenderContext& rc) const override {
-        for (const auto& c : children()) {
-            if (c->name != "add_square") {
-                c->renderWithTransform(rc);
-                continue;
-            }
-            cairo_save(rc.cr);
-            cairo_rectangle(rc.cr, kX, kY, kW, kH);
-            cairo_clip(rc.cr);
-            c->renderWithTransform(rc);
-            cairo_restore(rc.cr);
-        }
-    }
 };
 
 }  // namespace
@@ -349,7 +312,7 @@ GoScreen::GoScreen() {
     addChild(art::label("Go to a verse", -200, 12, 400, 32, "Arial", 24, art::kCream, true));
     auto column = [this](const std::string& name, double cx, const std::string& caption) {
         using W = PickerColumn;
-        auto bar = std::make_shared<PickerColumn>();
+        auto bar = rt::make<rt::Container>();
         bar->name = name;
         bar->x = cx - W::kW / 2;
         bar->y = 122;
@@ -359,6 +322,7 @@ GoScreen::GoScreen() {
         }));
         auto rows = rt::make<rt::Container>();
         rows->name = "add_square";
+        rows->mask = rt::Rect{W::kX, W::kY, W::kW, W::kH};
         bar->addChild(rows);
         // Over the rows: a soft shade at the window's edges, the frame and the drag marks.
         bar->addChild(art::decoration([](rt::Shape& s) {
@@ -460,7 +424,7 @@ MyScrollElement_index::MyScrollElement_index() : rt::Clip(1) {
 }
 
 rt::DisplayObject* MyScrollElement_index::hitTest(rt::Point inParent) {
-    if (!visible) return nullptr;
+    if (!visible || !maskAdmits(inParent)) return nullptr;
     rt::Point local = localMatrix().inverted().apply(inParent);
     return contentBounds().contains(local) ? this : nullptr;
 }

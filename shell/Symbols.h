@@ -82,8 +82,6 @@ class fav_window : public rt::Clip {
 public:
     fav_window();
     std::string className() const override { return "fav_window"; }
-    void render(rt::RenderContext& rc) const override;
-    rt::DisplayObject* hitTest(rt::Point inParent) override;
     static constexpr double kTop = -76, kWidth = 270, kHeight = 420;
     // The list's window: five rows.
     static constexpr double kListX = 6, kListY = -55, kListW = 258, kListH = 200;

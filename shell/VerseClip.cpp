@@ -9,32 +9,6 @@ namespace shell {
 
 namespace {
 
-// Uncovers the left part of a highlight, so that a line's highlight steps along it; its last step shows it all.
-// The uncovered part is measured on the laid-out text, which may run past its box on either side.
-class Reveal : public rt::Container {
-public:
-    Reveal(rt::RichTextPtr text, double fraction) : fraction_(fraction) {
-        mouseChildren = false;
-        const double box = text->format().width, run = std::max(box, text->textWidth() + 2 * text->format().inset);
-        left_ = (box - run) / 2;
-        run_ = run;
-        addChild(std::move(text));
-    }
-    std::string className() const override { return "LineHighlight"; }
-    void render(rt::RenderContext& rc) const override {
-        cairo_save(rc.cr);
-        cairo_rectangle(rc.cr, left_, -VerseClip::kBoxHeight, run_ * fraction_, 3 * VerseClip::kBoxHeight);
-        cairo_clip(rc.cr);
-        rt::Container::render(rc);
-        cairo_restore(rc.cr);
-    }
-    const std::string* shownText() const override { return numChildren() ? childAt(0)->shownText() : nullptr; }
-    bool describeText(rt::Json& out) const override { return numChildren() && childAt(0)->describeText(out); }
-
-private:
-    double fraction_, left_ = 0, run_ = 0;
-};
-
 }  // namespace
 
 VerseClip::VerseClip(const verses::VerseClipData& data) : rt::Clip(data.frameCount), data_(data) {
@@ -76,13 +50,15 @@ VerseClip::VerseClip(const verses::VerseClipData& data) : rt::Clip(data.frameCou
         place(range.first, range.last,
               [&line, y, fraction, lineX] {
                   const double w = line.widthOfHighlights();
-                  auto reveal = std::make_shared<Reveal>(
-                      std::make_shared<rt::RichText>(lineFormat(w), lineStyle(true, false), line.textOfHighlights()),
-                      fraction);
-                  reveal->x = lineX(w);
-                  reveal->y = y;
-                  reveal->mouseEnabled = false;
-                  return reveal;
+                  auto t = std::make_shared<rt::RichText>(lineFormat(w), lineStyle(true), line.textOfHighlights());
+                  t->x = lineX(w);
+                  t->y = y;
+                  t->mouseEnabled = false;
+                  // The highlights of a line uncover it step by step; its last shows it all. The uncovered
+                  // part is measured on the laid-out text, which may run past its box on either side.
+                  const double run = std::max(w, t->textWidth() + 2 * t->format().inset);
+                  t->mask = rt::Rect{t->x + (w - run) / 2, y - kBoxHeight, run * fraction, 3 * kBoxHeight};
+                  return t;
               },
               "highlight", static_cast<int>(s.line + 1));
     }

@@ -29,6 +29,10 @@ void DisplayObject::renderWithTransform(RenderContext& rc) const {
     if (m.a * m.d - m.b * m.c == 0) return;
     cairo_t* cr = rc.cr;
     cairo_save(cr);
+    if (mask) {
+        cairo_rectangle(cr, mask->x, mask->y, mask->width, mask->height);
+        cairo_clip(cr);
+    }
     cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
     cairo_transform(cr, &cm);
     if (alpha < 1) {
@@ -55,7 +59,7 @@ bool toLocal(const DisplayObject& o, Point inParent, Point& local) {
 // Whether anything the object shows covers the point, whatever the mouse flags inside it.
 bool covers(const DisplayObject& o, Point inParent) {
     Point local;
-    if (!o.visible || !toLocal(o, inParent, local)) return false;
+    if (!o.visible || !o.maskAdmits(inParent) || !toLocal(o, inParent, local)) return false;
     if (auto* c = dynamic_cast<const Container*>(&o)) {
         for (const auto& child : c->children())
             if (covers(*child, local)) return true;
@@ -67,7 +71,7 @@ bool covers(const DisplayObject& o, Point inParent) {
 
 DisplayObject* DisplayObject::hitTest(Point inParent) {
     Point local;
-    if (!visible || !toLocal(*this, inParent, local)) return nullptr;
+    if (!visible || !maskAdmits(inParent) || !toLocal(*this, inParent, local)) return nullptr;
     if (!hitsContent(local)) return nullptr;
     return mouseEnabled ? this : nullptr;
 }
@@ -152,7 +156,7 @@ void Container::render(RenderContext& rc) const {
 
 DisplayObject* Container::hitTest(Point inParent) {
     Point local;
-    if (!visible || !toLocal(*this, inParent, local)) return nullptr;
+    if (!visible || !maskAdmits(inParent) || !toLocal(*this, inParent, local)) return nullptr;
     if (!mouseChildren) {
         // The container stands for everything inside it, decoration included.
         if (!mouseEnabled) return nullptr;

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     double x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0, alpha = 1;
     bool visible = true;
     bool mouseEnabled = true;  // false: taps pass through to what lies below
+    // A window in the parent's space: the object shows, and takes taps, only inside it (a list that
+    // scrolls behind a fixed window, a highlight uncovered step by step).
+    std::optional<Rect> mask;
+    bool maskAdmits(Point inParent) const { return !mask || mask->contains(inParent); }
 
     virtual std::string className() const { return "DisplayObject"; }
 
