@@ -3,6 +3,8 @@
 // toggles and delete buttons, and a tap on a row. What is "written" is read back from the store's file, not
 // from the store object in memory.
 #include <gtest/gtest.h>
+
+#include "tests/shell/player_fixture.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -53,30 +55,8 @@ Values without(Values v, const std::string& key) {
     return v;
 }
 
-class Favourites : public ::testing::Test {
+class Favourites : public PlayerFixture {
 protected:
-    void SetUp() override {
-        auto& loop = rt::FrameLoop::instance();
-        loop.reset();
-        loop.headless = true;
-        loop.loadLatency = 1;
-        rt::setAppDir(PELUMARA_SOURCE_DIR "/app");
-        dir_ = std::filesystem::temp_directory_path() /
-               ("pelumara-fav-" + std::to_string(::getpid()) + "-" + std::to_string(++runs_));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        rt::setDataDir(dir_.string());
-        static bool registered = false;
-        if (!registered) shell::registerLibrary();
-        registered = true;
-    }
-    void TearDown() override {
-        tick(31);  // no fade or tween left running for a root that is gone
-        root.reset();
-        rt::FrameLoop::instance().reset();
-        std::filesystem::remove_all(dir_);
-    }
-
     // What the store held before this launch, written to the device.
     void seed(const Values& values) {
         auto store = rt::LocalStore::open("favourite2");
@@ -95,9 +75,6 @@ protected:
         ASSERT_FALSE(root->allow_Mc_to_Add);
     }
 
-    static void tick(int n = 1) {
-        for (int i = 0; i < n; ++i) rt::FrameLoop::instance().runTick();
-    }
     static void pointer(rt::InputEvent::Type t, rt::Point p) {
         rt::FrameLoop::instance().queueInput({t, p.x, p.y});
         tick();
@@ -153,7 +130,7 @@ protected:
     // The store as its file holds it now.
     std::map<std::string, Value> device() const {
         std::map<std::string, Value> out;
-        const auto file = dir_ / rt::LocalStore::fileNameFor("favourite2");
+        const auto file = dataDir / rt::LocalStore::fileNameFor("favourite2");
         if (!std::filesystem::exists(file)) return out;
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -208,10 +185,6 @@ protected:
         }
         return out;
     }
-
-    std::shared_ptr<RootClip> root;
-    std::filesystem::path dir_;
-    static inline int runs_ = 0;
 };
 
 std::vector<std::string> texts(const std::vector<int>& verses) {

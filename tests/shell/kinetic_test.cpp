@@ -2,6 +2,8 @@
 // favourites list, driven by pointer input and frame ticks as the app receives them.
 #include <gtest/gtest.h>
 
+#include "tests/shell/player_fixture.h"
+
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -18,35 +20,14 @@ using shell::roundHalfUp;
 
 namespace {
 
-class KineticTest : public ::testing::Test {
+class KineticTest : public PlayerFixture {
 protected:
     void SetUp() override {
-        auto& loop = rt::FrameLoop::instance();
-        loop.reset();
-        loop.headless = true;
-        loop.loadLatency = 1;
-        rt::setAppDir(PELUMARA_SOURCE_DIR "/app");
-        data_ = std::filesystem::temp_directory_path() /
-                ("pelumara-kinetic-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(data_);
-        rt::setDataDir(data_.string());
-        static bool registered = false;
-        if (!registered) shell::registerLibrary();
-        registered = true;
+        PlayerFixture::SetUp();
         root = std::make_shared<RootClip>();
-        loop.stage().addChild(root);
-    }
-    void TearDown() override {
-        tick(30);  // a verse's fade runs on after the test and its end calls the root clip: let it end first
-        root.reset();
-        rt::FrameLoop::instance().reset();
-        std::filesystem::remove_all(data_);
+        rt::FrameLoop::instance().stage().addChild(root);
     }
 
-    static void tick(int n = 1) {
-        for (int i = 0; i < n; ++i) rt::FrameLoop::instance().runTick();
-    }
     // Each pointer event arrives alone in a tick, as from the scenario driver.
     static void pointer(rt::InputEvent::Type t, double x, double y) {
         rt::FrameLoop::instance().queueInput({t, x, y});
@@ -68,9 +49,6 @@ protected:
 
     // A point over the index list's window.
     static constexpr double kListX = 240, kListY = 200;
-
-    std::shared_ptr<RootClip> root;
-    std::filesystem::path data_;
 };
 
 }  // namespace

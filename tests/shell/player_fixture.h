@@ -1,0 +1,47 @@
+// A fresh runtime for tests that drive the player: headless frame loop, the app's folder, a data folder of
+// the test's own, the library registered; the root clip is dropped once its fades have ended.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "runtime/host/FrameLoop.h"
+#include "runtime/util/Paths.h"
+#include "shell/RootClip.h"
+#include "shell/Symbols.h"
+
+class PlayerFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& loop = rt::FrameLoop::instance();
+        loop.reset();
+        loop.headless = true;
+        loop.loadLatency = 1;
+        rt::setAppDir(PELUMARA_SOURCE_DIR "/app");
+        static int runs = 0;
+        dataDir = std::filesystem::temp_directory_path() /
+                  ("pelumara-test-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::create_directories(dataDir);
+        rt::setDataDir(dataDir.string());
+        static bool registered = false;
+        if (!registered) shell::registerLibrary();
+        registered = true;
+    }
+    void TearDown() override {
+        tick(31);  // no fade or tween left running for a root clip that is gone
+        root.reset();
+        rt::FrameLoop::instance().reset();
+        std::filesystem::remove_all(dataDir);
+    }
+    static void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) rt::FrameLoop::instance().runTick();
+    }
+
+    std::shared_ptr<shell::RootClip> root;
+    std::filesystem::path dataDir;
+};
