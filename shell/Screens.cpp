@@ -333,20 +333,18 @@ void placeAboveTexts(rt::Clip& root) {
     for (const auto& c : kControls) {
         root.place(kPlayerFirst, kPlayerLast, [&c] { return makeControl(c, true); });
     }
-    root.place(kPlayerFirst, kPlayerLast, [] {
-        auto p = std::make_shared<SliderPanel>(SliderPanel::Kind::Pause);
-        p->name = "pause_bar";
-        p->x = 310;
-        p->y = 700;
-        return p;
-    });
-    root.place(kPlayerFirst, kPlayerLast, [] {
-        auto p = std::make_shared<SliderPanel>(SliderPanel::Kind::Volume);
-        p->name = "vol_bar";
-        p->x = 880;
-        p->y = 700;
-        return p;
-    });
+    // The two slider panels rest out of sight below the screen until they slide up.
+    auto slider = [&root](const char* name, SliderPanel::Kind kind, double x) {
+        root.place(kPlayerFirst, kPlayerLast, [=] {
+            auto p = std::make_shared<SliderPanel>(kind);
+            p->name = name;
+            p->x = x;
+            p->y = 700;
+            return p;
+        });
+    };
+    slider("pause_bar", SliderPanel::Kind::Pause, 310);
+    slider("vol_bar", SliderPanel::Kind::Volume, 880);
     root.place(kPlayerFirst, kPlayerLast, [] {
         auto g = std::make_shared<GoScreen>();
         g->name = "Go_screen";
