@@ -10,9 +10,13 @@ transliteration with its diacritic letters, so the font is a merge:
   * Noto Serif Regular: ASCII and the Latin letters of Sanskrit transliteration.
   * Noto Sans Math Regular: the infinity sign, which neither of the two has.
 
-Private-use U+E367 is mapped onto the ligature glyph of the conjunct TA+VIRAMA+TA
-(the "tta" of words like sattama), so the two verse lines that carry that code
-point show a real conjunct instead of an empty box.
+Private-use U+E367 joins two consonants as the virama does: the verse texts
+write it between the two letters of a conjunct (ta U+E367 va reads tva). Its own
+glyph is a copy of the virama, and a contextual ligature ('calt', which the
+shaper applies across its syllables, unlike the conjunct features) turns
+consonant + U+E367 into the half form of the consonant, or consonant + U+E367 +
+consonant into the conjunct glyph that the base font has for the pair, so the
+reader sees the same conjunct as with the virama.
 
 All three sources are SIL OFL 1.1 fonts from Debian's fonts-noto-core package.
 Hinting is dropped (the app renders with FreeType's own hinting), and the
@@ -24,6 +28,7 @@ The output depends only on the input fonts: timestamps are fixed.
 """
 
 import argparse
+import copy
 import os
 import sys
 
@@ -32,6 +37,7 @@ from fontTools.pens.recordingPen import DecomposingRecordingPen
 from fontTools.pens.transformPen import TransformPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont
+from fontTools.ttLib.tables import otTables
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_SRC = "/usr/share/fonts/truetype/noto"
@@ -42,9 +48,15 @@ STYLE = "Regular"
 PS_NAME = "Sanskrit2003-Regular"
 VERSION = "Version 1.000"
 
-# Private-use code point of the verse texts and the conjunct glyph it shows.
-PUA_CONJUNCT = 0xE367
-PUA_GLYPH = "uni0924094D0924"  # TA + VIRAMA + TA
+# Private-use code point of the verse texts, the glyph it shows by itself and
+# the base font's virama that this glyph copies. The glyph's name spells the
+# letters it stands for ("uni094D": the virama), as the verse tests read it.
+PUA_JOINER = 0xE367
+PUA_GLYPH = "uni094D.join"
+VIRAMA_GLYPH = "uni094D"
+# Consonants that U+E367 may follow. Ra is left out: ra + virama before a
+# consonant is the reph above that consonant, which no ligature can place.
+CONSONANTS = [c for c in list(range(0x0915, 0x093A)) + list(range(0x0958, 0x0960)) if c != 0x0930]
 
 # Letters of Sanskrit transliteration beyond ASCII, lower and upper case:
 # ñ ā ī ū ś ḍ ḥ ḷ ḹ ṁ ṃ ṅ ṇ ṛ ṝ ṣ ṭ
@@ -67,7 +79,7 @@ REQUIRED = sorted(set(
     + [0x00F1, 0x0101, 0x012B, 0x015B, 0x016B, 0x1E25, 0x1E43, 0x1E47,
        0x1E5B, 0x1E63, 0x1E6D]
     + list(range(0x0902, 0x0970))
-    + [INFINITY, PUA_CONJUNCT]))
+    + [INFINITY, PUA_JOINER]))
 
 # Vertical metrics, in font units (1000 per em). A verse line is 175% of
 # the line this font asks for, and it has to stay inside a text box of
@@ -153,6 +165,80 @@ def add_glyphs(base, src, codepoints, scale=1.0):
     base.setGlyphOrder(order)
     glyf.glyphOrder = order
     return {cp: added[cp] for cp in codepoints}
+
+
+def add_joiner(base):
+    """Add the glyph of U+E367, a copy of the virama that the GDEF classes as a
+    mark, so that it sits on the consonant before it where no ligature forms."""
+    order = list(base.getGlyphOrder())
+    glyf = base["glyf"]
+    glyf.glyphs[PUA_GLYPH] = copy.deepcopy(glyf[VIRAMA_GLYPH])
+    order.append(PUA_GLYPH)
+    base.setGlyphOrder(order)
+    glyf.glyphOrder = order
+    base["hmtx"].metrics[PUA_GLYPH] = base["hmtx"][VIRAMA_GLYPH]
+    base["GDEF"].table.GlyphClassDef.classDefs[PUA_GLYPH] = 3
+
+
+def add_joiner_ligatures(base):
+    """Consonant + U+E367 (+ consonant) to the glyph that the base font shows
+    for consonant + virama (+ consonant): the conjunct where the base has one
+    for the pair, else the half form. Longer ligatures come first, so the
+    conjunct wins over the half form."""
+    names = set(base.getGlyphOrder())
+    cmap = base.getBestCmap()
+    ligatures = {}
+    for c in CONSONANTS:
+        first = cmap.get(c)
+        half = "uni%04X094D" % c
+        if first is None or half not in names:
+            continue
+        entries = []
+        for c2 in CONSONANTS + [0x0930]:
+            conjunct = "uni%04X094D%04X" % (c, c2)
+            if conjunct in names and cmap.get(c2):
+                entries.append(([PUA_GLYPH, cmap[c2]], conjunct))
+        entries.append(([PUA_GLYPH], half))
+        ligatures[first] = []
+        for components, out in entries:
+            lig = otTables.Ligature()
+            lig.Component = components
+            lig.CompCount = len(components) + 1
+            lig.LigGlyph = out
+            ligatures[first].append(lig)
+    subtable = otTables.LigatureSubst()
+    subtable.ligatures = ligatures
+    lookup = otTables.Lookup()
+    lookup.LookupType = 4
+    lookup.LookupFlag = 0
+    lookup.SubTable = [subtable]
+    lookup.SubTableCount = 1
+    gsub = base["GSUB"].table
+    gsub.LookupList.Lookup.append(lookup)
+    gsub.LookupList.LookupCount = len(gsub.LookupList.Lookup)
+    feature = otTables.FeatureRecord()
+    feature.FeatureTag = "calt"
+    feature.Feature = otTables.Feature()
+    feature.Feature.FeatureParams = None
+    feature.Feature.LookupListIndex = [gsub.LookupList.LookupCount - 1]
+    feature.Feature.LookupCount = 1
+    # Feature records stay in tag order, so every language system's indexes
+    # are renumbered along with the new one.
+    records = gsub.FeatureList.FeatureRecord + [feature]
+    order = sorted(range(len(records)), key=lambda i: (records[i].FeatureTag, i))
+    renumber = {old: new for new, old in enumerate(order)}
+    gsub.FeatureList.FeatureRecord = [records[i] for i in order]
+    gsub.FeatureList.FeatureCount = len(records)
+    for record in gsub.ScriptList.ScriptRecord:
+        script = record.Script
+        for langsys in [script.DefaultLangSys] + [r.LangSys for r in script.LangSysRecord]:
+            if langsys is None:
+                continue
+            indexes = [renumber[i] for i in langsys.FeatureIndex] + [renumber[len(records) - 1]]
+            langsys.FeatureIndex = sorted(indexes)
+            langsys.FeatureCount = len(indexes)
+            if langsys.ReqFeatureIndex != 0xFFFF:
+                langsys.ReqFeatureIndex = renumber[langsys.ReqFeatureIndex]
 
 
 def set_cmap(base, mapping):
@@ -258,12 +344,14 @@ def build(src_dir, out_path):
     mapping = add_glyphs(deva, latin, latin_cps)
     mapping.update(add_glyphs(deva, math, [INFINITY]))
 
-    if PUA_GLYPH not in deva["glyf"].glyphs:
-        raise SystemExit("base font has no glyph %s" % PUA_GLYPH)
-    mapping[PUA_CONJUNCT] = PUA_GLYPH
+    if VIRAMA_GLYPH not in deva["glyf"].glyphs:
+        raise SystemExit("base font has no glyph %s" % VIRAMA_GLYPH)
+    add_joiner(deva)
+    mapping[PUA_JOINER] = PUA_GLYPH
 
     set_cmap(deva, mapping)
-    mark_base_glyphs(deva, sorted(set(v for k, v in mapping.items() if k != PUA_CONJUNCT)))
+    add_joiner_ligatures(deva)
+    mark_base_glyphs(deva, sorted(set(v for k, v in mapping.items() if k != PUA_JOINER)))
     set_names(deva, [f["name"].getDebugName(0) for f in (deva, latin, math)])
     set_metrics(deva)
     update_os2(deva)

@@ -24,7 +24,7 @@ render() {
         --background="#f6ead0" -o "$1" -t "<span line_height=\"1.75\">$2</span>"
 }
 # Conjuncts with virama, reph over an i-matra, anusvara and candrabindu,
-# stacked conjuncts, the private-use conjunct (sa-tta-ma), dandas, digits.
+# stacked conjuncts, the private-use joiner (sa U+E367 ma as sma), dandas, digits.
 render "$out/deva.png" "श्रीमद् विद्या स${pua}मः हृदयं कृष्णं र्कीं द्धृ ॥ १२ ॥
 क्षेत्रं ज्ञानं सँ ग्रं प्रियं पूर्णं नित्यं शिवं ० १ २ ३ ४ ५ ६ ७ ८ ९ ।"
 render "$out/iast.png" "ñ ā ī ś ū ḥ ṃ ṇ ṛ ṣ ṭ jñānaṃ śivaṃ kṛṣṇa ṭīkā
