@@ -222,6 +222,13 @@ def add_joiner_ligatures(base):
     feature.Feature.FeatureParams = None
     feature.Feature.LookupListIndex = [gsub.LookupList.LookupCount - 1]
     feature.Feature.LookupCount = 1
+    # The shaper applies the lookups of its last stage in list order: the new one goes first, so that the
+    # base's own lookups that pick a sign's form after a conjunct (the ii sign after shra) see the
+    # conjunct, as they do for the virama.
+    moved = [gsub.LookupList.LookupCount - 1] + list(range(gsub.LookupList.LookupCount - 1))
+    gsub.LookupList.subset_lookups(moved)
+    for record in gsub.FeatureList.FeatureRecord + [feature]:
+        record.Feature.subset_lookups(moved)
     # Feature records stay in tag order, so every language system's indexes
     # are renumbered along with the new one.
     records = gsub.FeatureList.FeatureRecord + [feature]

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/verses/verse_font.h"
 #include "verses/VerseData.h"
 
 namespace testutil {
@@ -83,7 +84,9 @@ inline std::string names(std::u32string s) {
 
 constexpr char32_t kApostrophe = U'\'';
 constexpr char32_t kAvagraha = 0x093D;
-constexpr char32_t kJoiner = 0xE367;  // the font's own glyph that joins a conjunct in place of the virama
+// The private-use code point that two verse texts write inside a word; what it reads as is what the verse
+// font's glyph for it stands for (glyphLetters), not a fact of this file.
+constexpr char32_t kJoiner = 0xE367;
 constexpr char32_t kVirama = 0x094D;
 constexpr char32_t kAnusvara = 0x0902;
 constexpr char32_t kVisarga = 0x0903;
@@ -125,9 +128,21 @@ enum class Unknown {
     kKeep,  // c itself: blanks and hyphens carry over, anything else fails the comparison as it stands
 };
 
-// Devanagari to IAST: a consonant carries "a" unless a vowel sign, the virama or the joining glyph
-// U+E367 follows it; Devanagari digits become ASCII ones, dandas stay.
-inline std::u32string romanOf(const std::u32string& deva, Unknown unknown) {
+// U+E367 replaced by the letters of the verse font's glyph for it, as a reader sees the text.
+inline std::u32string asShown(const std::u32string& deva) {
+    static const std::u32string letters = glyphLetters(kJoiner);
+    std::u32string out;
+    for (char32_t c : deva) {
+        if (c == kJoiner && !letters.empty()) out += letters;
+        else out.push_back(c);
+    }
+    return out;
+}
+
+// Devanagari to IAST, read as the verse font shows it (U+E367 as the letters of its glyph): a consonant
+// carries "a" unless a vowel sign or the virama follows it; Devanagari digits become ASCII ones, dandas stay.
+inline std::u32string romanOf(const std::u32string& text, Unknown unknown) {
+    const std::u32string deva = asShown(text);
     static const std::map<char32_t, std::u32string> consonants = {
         {U'क', U"k"}, {U'ख', U"kh"}, {U'ग', U"g"}, {U'घ', U"gh"}, {U'ङ', U"ṅ"}, {U'च', U"c"}, {U'छ', U"ch"},
         {U'ज', U"j"}, {U'झ', U"jh"}, {U'ञ', U"ñ"}, {U'ट', U"ṭ"}, {U'ठ', U"ṭh"}, {U'ड', U"ḍ"}, {U'ढ', U"ḍh"},
@@ -137,7 +152,7 @@ inline std::u32string romanOf(const std::u32string& deva, Unknown unknown) {
     // What may follow a consonant in place of its "a".
     static const std::map<char32_t, std::u32string> signs = {
         {U'ा', U"ā"}, {U'ि', U"i"}, {U'ी', U"ī"}, {U'ु', U"u"}, {U'ू', U"ū"}, {U'ृ', U"ṛ"}, {U'े', U"e"},
-        {U'ै', U"ai"}, {U'ो', U"o"}, {U'ौ', U"au"}, {kVirama, U""}, {kJoiner, U""}};
+        {U'ै', U"ai"}, {U'ो', U"o"}, {U'ौ', U"au"}, {kVirama, U""}};
     // Independent vowels, marks and the rest that stand by themselves.
     static const std::map<char32_t, std::u32string> others = {
         {U'अ', U"a"}, {U'आ', U"ā"}, {U'इ', U"i"}, {U'ई', U"ī"}, {U'उ', U"u"}, {U'ऊ', U"ū"}, {U'ऋ', U"ṛ"},
