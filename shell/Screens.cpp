@@ -102,17 +102,23 @@ rt::DisplayObjectPtr panelPicture() {
     return s;
 }
 
-// A speech bubble with the page's sentence and an arrow towards the control it explains.
+// The help pager's strip: between the verse and the translation panel, where no control of the player
+// stands, so that it never covers what a page explains.
+constexpr double kPagerY = 322, kPagerLeft = 230, kPagerRight = 730, kPagerHeight = 56;
+
+// A speech bubble with the page's sentence, and an arrow to the control it explains, which stands in a
+// spotlight cut out of the dimmed picture.
 rt::DisplayObjectPtr helpCaption(const content::HelpPage& page) {
     auto box = rt::make<rt::Container>();
     box->mouseEnabled = false;
     box->mouseChildren = false;
+    const bool panel = std::string(page.control) == "scrollmc";
     double tx = 480, ty = 300;
     if (const Control* c = control(page.control)) {
         tx = c->x;
         ty = c->y;
-    } else {  // the translation panel
-        tx = 480;
+    } else {  // the translation panel: the arrow comes down beside the pager's strip
+        tx = (kPagerLeft + kPanelX) / 2;
         ty = kPanelY + 40;
     }
     // The bubble stands where it hides least of the picture: over the translation panel for the controls
@@ -120,14 +126,30 @@ rt::DisplayObjectPtr helpCaption(const content::HelpPage& page) {
     const bool below = ty > 500;
     const double bw = 720, bh = 64;
     const double bx = 120, by = below ? 400 : 72;
+    const double ring = ty < 100 ? 34 : 40;
+    const rt::Rect panelRect{kPanelX - 4, kPanelY - 4, IPhoneScroll::kWidth * IPhoneScroll::kScale + 8,
+                             IPhoneScroll::kHeight * IPhoneScroll::kScale + 8};
+    // The explained control's outline: the ring around a button, the frame around the panel.
+    auto outline = [=](cairo_t* cr) {
+        cairo_new_sub_path(cr);
+        if (panel) cairo_rectangle(cr, panelRect.x, panelRect.y, panelRect.width, panelRect.height);
+        else cairo_arc(cr, tx, ty, ring, 0, 2 * M_PI);
+    };
     box->addChild(a::decoration([=](rt::Shape& s) {
-        s.rect(0, 0, 960, 640, Paint::solid(rt::rgba(0x000000, 0.32)));
+        s.custom({0, 0, 960, 640}, [=](cairo_t* cr) {
+            cairo_save(cr);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_rectangle(cr, 0, 0, 960, 640);
+            outline(cr);
+            cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
+            cairo_fill(cr);
+            cairo_restore(cr);
+        });
         s.roundRect(bx, by + 5, bw, bh, 18, Paint::solid(rt::rgba(0x000000, 0.3)));
         s.roundRect(bx, by, bw, bh, 18, Paint::solid(a::kCream).withStroke(a::kSaffron, 4));
-        // The arrow runs from the bubble to the control and ends in a ring around it.
+        // The arrow runs from the bubble to the control and ends at its outline.
         double sx = std::clamp(tx, bx + 40, bx + bw - 40), sy = ty > by ? by + bh : by;
         double dx = tx - sx, dy = ty - sy, len = std::hypot(dx, dy);
-        double ring = ty < 100 ? 34 : 40;
         double ex = tx - dx / len * (ring + 4), ey = ty - dy / len * (ring + 4);
         s.custom({0, 0, 960, 640}, [=](cairo_t* cr) {
             rt::setSource(cr, a::kGold);
@@ -143,13 +165,7 @@ rt::DisplayObjectPtr helpCaption(const content::HelpPage& page) {
             cairo_close_path(cr);
             cairo_fill(cr);
             cairo_set_line_width(cr, 5);
-            if (std::string(page.control) == "scrollmc") {
-                cairo_rectangle(cr, kPanelX - 4, kPanelY - 4, IPhoneScroll::kWidth * IPhoneScroll::kScale + 8,
-                                IPhoneScroll::kHeight * IPhoneScroll::kScale + 8);
-            } else {
-                cairo_new_sub_path(cr);
-                cairo_arc(cr, tx, ty, ring, 0, 2 * M_PI);
-            }
+            outline(cr);
             cairo_stroke(cr);
         });
     }));
@@ -160,14 +176,15 @@ rt::DisplayObjectPtr helpCaption(const content::HelpPage& page) {
 
 // The help pager: `bac` steps forward and `nex` back; their inner objects take the tap.
 rt::DisplayObjectPtr pagerButton(const std::string& name, double cx, const a::Icon& icon) {
+    constexpr double radius = 24;
     auto b = rt::make<rt::Container>();
     b->name = name;
     b->x = cx;
-    b->y = 584;
-    auto face = a::roundFace(30);
+    b->y = kPagerY;
+    auto face = a::roundFace(radius);
     face->name = name + "_face";
     b->addChild(face);
-    auto i = a::iconShape(icon);
+    auto i = a::iconShape(icon, a::kCream, radius / 30);
     i->name = name + "_arrow";
     b->addChild(i);
     return b;
@@ -260,23 +277,29 @@ void placeAboveTexts(rt::Clip& root) {
         btns->addChild(a::textButton("hindi_btn", 250, 410, 460, 70, "देवनागरी  ·  हिन्दी", "Mangal", 28));
         return btns;
     });
-    // Help pages: a caption per page, the pager and Skip over all of them.
+    // Help pages: a caption per page, then the pager with the page number and Skip over all of them.
     for (int page = 0; page < 11; ++page) {
         root.place(kHelpFirst + page, kHelpFirst + page,
                    [page] { return helpCaption(content::kHelpPages[static_cast<size_t>(page)]); });
-        root.place(kHelpFirst + page, kHelpFirst + page, [page] {
-            return a::label(std::to_string(page + 1) + " / 11", 400, 506, 160, 30, "Arial", 20, a::kCream, true);
-        });
     }
     root.place(kHelpFirst, kHelpLast, [] {
-        auto bar = a::decoration([](rt::Shape& s) {
-            s.roundRect(60, 546, 840, 76, 38, Paint::solid(rt::rgba(0x4a1010, 0.92)).withStroke(a::kGold, 2));
+        return a::decoration([](rt::Shape& s) {
+            s.roundRect(kPagerLeft, kPagerY - kPagerHeight / 2, kPagerRight - kPagerLeft, kPagerHeight,
+                        kPagerHeight / 2, Paint::solid(rt::rgba(0x4a1010, 0.92)).withStroke(a::kGold, 2));
         });
-        return bar;
     });
-    root.place(kHelpFirst, kHelpLast, [] { return pagerButton("nex", 140, a::iconArrowLeft); });
-    root.place(kHelpFirst, kHelpLast, [] { return pagerButton("bac", 820, a::iconArrowRight); });
-    root.place(kHelpFirst, kHelpLast, [] { return a::textButton("Skip", 400, 556, 160, 56, "Skip", "Arial", 24); });
+    for (int page = 0; page < 11; ++page) {
+        root.place(kHelpFirst + page, kHelpFirst + page, [page] {
+            return a::label(std::to_string(page + 1) + " / 11", 312, kPagerY - 15, 120, 30, "Arial", 20, a::kCream,
+                            true);
+        });
+    }
+    // Symmetric about the middle: the back arrow, the page number, Skip, the forward arrow.
+    root.place(kHelpFirst, kHelpLast, [] { return pagerButton("nex", kPagerLeft + 32, a::iconArrowLeft); });
+    root.place(kHelpFirst, kHelpLast, [] { return pagerButton("bac", kPagerRight - 32, a::iconArrowRight); });
+    root.place(kHelpFirst, kHelpLast, [] {
+        return a::textButton("Skip", 528, kPagerY - 22, 120, 44, "Skip", "Arial", 22);
+    });
 
     // The chapter index.
     root.place(kIndexFirst, kIndexFirst, [] {
