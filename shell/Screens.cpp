@@ -212,6 +212,11 @@ public:
             }
         }));
         title_->addChild(a::label("Pelumara", -300, -50, 600, 80, "Constantia", 64, a::kCream, true));
+        // The subtitle sits on a maroon plate, as the language choice's text does: gold straight on the
+        // yellow star would hardly show.
+        title_->addChild(a::decoration([](rt::Shape& s) {
+            s.roundRect(-180, 34, 360, 46, 23, Paint::solid(rt::rgba(0x4a1010, 0.82)).withStroke(a::kGold, 2));
+        }));
         title_->addChild(a::label("a hymn of sixteen verses", -300, 36, 600, 40, "Constantia", 26, a::kGold));
         addChild(title_);
     }
