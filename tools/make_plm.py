@@ -154,10 +154,10 @@ TRANSLATIONS = [
      "from your side."),
     # 16
     ("वे अविनाशी और अनंत हैं, सब प्राणियों की अंतरात्मा हैं, शुद्ध हैं और शांत हैं। उन दीनों के बंधु, "
-     "सच्चा ज्ञान देने वाले, लक्ष्मी के स्वामी केशव को मैं बार-बार प्रणाम करता हूँ।",
+     "सच्चा ज्ञान देने वाले, लक्ष्मी के स्वामी केशव की मैं बार-बार पूजा करता हूँ।",
      "He is the imperishable and endless one, the inner self of all beings, pure and at peace. To him, "
-     "the friend of the lowly, the giver of true knowledge, the lord of Shri, to Keshava I bow again "
-     "and again."),
+     "the friend of the lowly, the giver of true knowledge, the lord of Shri, to Keshava I offer worship "
+     "again and again."),
 ]
 
 BOM = "\ufeff"

@@ -637,8 +637,14 @@ TEST_F(VerseClipFrames, HighlightsWithTextsOfTheirOwnShowThem) {
     }
 }
 
-TEST_F(VerseClipFrames, EveryTextHasItsGlyphsAndFitsTheScreenAtItsScale) {
-    // The holder stands at the middle of the 960-wide stage: Roman clips scaled 1.6, Devanagari 2.
+// The backdrop's frame: its inner border line runs 19 px in from each stage edge (tools/make_background.py);
+// verse text keeps a few pixels clear of it.
+constexpr double kFrameInnerBorder = 19, kClearOfBorder = 6;
+
+TEST_F(VerseClipFrames, EveryTextHasItsGlyphsAndStaysInsideTheFrameAtItsScale) {
+    // The holder stands at the middle of the 960-wide stage: Roman clips scaled 1.6, Devanagari 2. Each
+    // line is centred on it, so half its laid-out width must end inside the frame's inner border.
+    const double room = rt::kStageWidth / 2 - kFrameInnerBorder - kClearOfBorder;
     for (const std::string& name : allClassNames()) {
         SCOPED_TRACE(name);
         auto clip = shell::VerseClip::createVerseClip(name);
@@ -659,7 +665,7 @@ TEST_F(VerseClipFrames, EveryTextHasItsGlyphsAndFitsTheScreenAtItsScale) {
             if (!seen.insert(text->text()).second) continue;
             SCOPED_TRACE(text->text());
             EXPECT_EQ(text->unknownGlyphs(scale), 0);
-            EXPECT_LE(text->textWidth() * scale, rt::kStageWidth);
+            EXPECT_LE(text->textWidth() * scale / 2, room);
         }
     }
 }
