@@ -22,7 +22,7 @@ using namespace rt;
 
 // Sample lines in the forms the verse clips use (composed from common words).
 // Conjuncts (jña, kṣa, dya, rma) and the private-use sign between two consonants, as in sa + U+E367 + ma.
-const std::string kDevanagariLine = "ज्ञानं धर्मः क्षमा विद्या स\uE367मः ॥";
+const std::string kDevanagariLine = "ज्ञानं धर्मः क्षमा विद्या स\uE367मृतिः ॥";
 // Every transliteration letter the verse font must carry.
 const std::string kIastLine = "jñānaṃ śūraḥ paṭu tṛṣṇā nīram ॥";
 const std::string kDigitsLine = "। ॥ ०१२३४५६७८९ ॥";
@@ -331,13 +331,16 @@ TEST_F(TextTest, VerseAndTranslationTextsHaveEveryGlyph) {
     }
 }
 
-TEST_F(TextTest, PrivateUseSignIsTheFontsOwnConjunct) {
-    // U+E367 draws a glyph of its own (not a box, not nothing), as wide as a conjunct.
+TEST_F(TextTest, PrivateUseSignJoinsAConjunctAsTheViramaDoes) {
+    // U+E367 between two consonants lays out as their conjunct written with the virama: no box, and
+    // narrower than the two letters side by side.
     RichTextFormat f = verseFormat(200);
     RichText withSign(f, verseStyle(false), "स\uE367म");
-    RichText without(f, verseStyle(false), "सम");
+    RichText virama(f, verseStyle(false), "स्म");
+    RichText apart(f, verseStyle(false), "सम");
     EXPECT_EQ(withSign.unknownGlyphs(), 0);
-    EXPECT_GT(withSign.textWidth(), without.textWidth() + 5);
+    EXPECT_NEAR(withSign.textWidth(), virama.textWidth(), 0.01);
+    EXPECT_LT(withSign.textWidth(), apart.textWidth() - 5);
 }
 
 TEST_F(TextTest, HighlightIsWhiteOnRedAndCentredInTheTopOfItsBox) {
