@@ -85,8 +85,9 @@ void RootClip::set_so_data() {
         so3->set("V" + index, int64_t{verse_array[at]});
         so3->set("CF" + index, dd_check_fav_array[at]);
     }
-    // A refused write leaves the list in memory; the next write tries again with all of it.
-    so3->flush();
+    // Written on the store's writer thread: no tick waits for the device. A refused write leaves the list
+    // in memory; the next write tries again with all of it.
+    so3->requestFlush();
 }
 
 void RootClip::Back_fav1() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/host/FrameLoop.h"
+#include "runtime/io/Store.h"
 #include "runtime/timeline/Clip.h"
 #include "runtime/util/Paths.h"
 
@@ -299,8 +300,10 @@ int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>&
         return 1;
     }
     loop.stage().addChild(makeRoot());
-    if (options.headless) return runScenario(options.scenario, std::cout);
-    return runWindow();
+    const int status = options.headless ? runScenario(options.scenario, std::cout) : runWindow();
+    // However the app ended, the stores' queued writes are made and folded into their files first.
+    LocalStore::closeAll();
+    return status;
 }
 
 }  // namespace rt

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -20,7 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How long a flush waits for another writer before it counts as refused: short, it runs on the main thread.
+// How long a write waits for another writer before it counts as refused: short, as a later write holds
+// everything again and close() waits for the writer.
 constexpr int kBusyMs = 100;
 
 std::map<std::string, std::weak_ptr<LocalStore>>& openStores() {
@@ -77,6 +79,71 @@ Shape shapeOf(sqlite3* db) {
     return good ? Shape::Good : Shape::Wrong;
 }
 
+// The first fault that SQLite's check of the b-tree pages finds, "" when the pages are sound.
+std::string pageDamage(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr);
+    std::string fault;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        if (!text || std::strcmp(text, "ok") != 0) fault = text ? text : "no answer";
+    } else {
+        fault = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(st);
+    std::replace(fault.begin(), fault.end(), '\n', ' ');  // the report stays one line
+    return fault;
+}
+
+bool holdsRows(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    bool rows = sqlite3_prepare_v2(db, "SELECT 1 FROM kv LIMIT 1", -1, &st, nullptr) != SQLITE_OK ||
+                sqlite3_step(st) != SQLITE_DONE;  // unsure counts as holding rows: nothing is written over
+    sqlite3_finalize(st);
+    return rows;
+}
+
+// "file:" URI of a path, for the options that only a URI can give.
+std::string uriOf(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (unsigned char c : fs::absolute(path).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The file opened for reading only, for a folder where SQLite may not write, with its shape. A database in
+// WAL mode is read with its log when the log's index can be had, else (with no log left, as after a
+// close) as the unchanging file it is there.
+sqlite3* openReadOnly(const std::string& file, Shape& shape) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        shape = shapeOf(db);
+        if (shape != Shape::Unreadable) return db;
+    }
+    sqlite3_close_v2(db);
+    db = nullptr;
+    std::error_code ec;
+    const auto log = fs::file_size(file + "-wal", ec);
+    if (!ec && log > 0) return nullptr;  // the log may hold the newest values: the file alone is not the store
+    if (sqlite3_open_v2((uriOf(file) + "?immutable=1").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        shape = shapeOf(db);
+        if (shape != Shape::Unreadable) return db;
+    }
+    sqlite3_close_v2(db);
+    return nullptr;
+}
+
 // Moves the file (with its write-ahead log and index, so the copy opens as it was) to the first free
 // <file>.damaged-<n>. Returns the new name, or "" with errno's text in `error`.
 std::string moveAside(const std::string& file, std::string& error) {
@@ -128,6 +195,7 @@ std::string LocalStore::fileNameFor(const std::string& name) {
     return out + ".sqlite";
 }
 
+
 std::shared_ptr<LocalStore> LocalStore::open(const std::string& name) {
     std::string file = (fs::path(dataDir()) / fileNameFor(name)).string();
     auto& stores = openStores();
@@ -140,13 +208,21 @@ std::shared_ptr<LocalStore> LocalStore::open(const std::string& name) {
                      "pelumara: store %s: cannot open %s (%s); values are kept in memory until a flush can write "
                      "them\n",
                      name.c_str(), file.c_str(), s->lastError_.c_str());
+        s->reporting_ = true;  // the refused writes that follow say nothing new
     }
     stores[file] = s;
     return s;
 }
 
+void LocalStore::closeAll() {
+    std::vector<std::shared_ptr<LocalStore>> held;
+    for (auto& [file, weak] : openStores())
+        if (auto s = weak.lock()) held.push_back(std::move(s));
+    for (auto& s : held) s->close();
+}
+
 LocalStore::~LocalStore() {
-    disconnect();
+    close();
     auto& stores = openStores();
     auto it = stores.find(file_);
     if (it != stores.end() && it->second.expired()) stores.erase(it);
@@ -157,26 +233,31 @@ void LocalStore::disconnect() {
     db_ = nullptr;
 }
 
-bool LocalStore::connect(bool loadValues) {
+bool LocalStore::connect(bool atOpen) {
     if (db_) return true;
     if (damagedUnmoved_) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         sqlite3* db = nullptr;
+        Shape shape = Shape::Unreadable;
         int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) {
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db, kBusyMs);
+            sqlite3_extended_result_codes(db, 1);
+            shape = shapeOf(db);
+        }
+        bool readOnly = false;
+        if (rc != SQLITE_OK || shape == Shape::Unreadable) {
             lastError_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             sqlite3_close_v2(db);
-            return false;  // no file to be had here (e.g. a read-only folder): the values stay in memory
+            db = nullptr;
+            // A folder that cannot be written in may still hold the list: show it. Only at open, as only
+            // then are the values read.
+            std::error_code ec;
+            if (atOpen && fs::exists(file_, ec)) db = openReadOnly(file_, shape);
+            if (!db) return false;  // no file to be had here: the values stay in memory
+            readOnly = true;
         }
-        sqlite3_busy_timeout(db, kBusyMs);
-        sqlite3_extended_result_codes(db, 1);
-        Shape shape = shapeOf(db);
-        if (shape == Shape::Unreadable) {
-            lastError_ = sqlite3_errmsg(db);
-            sqlite3_close_v2(db);
-            return false;
-        }
-        if (shape == Shape::Empty) {
+        if (shape == Shape::Empty && !readOnly) {
             bool made = exec(db, "PRAGMA journal_mode = WAL") &&
                         exec(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, value ANY) STRICT");
             if (!made) {
@@ -186,38 +267,50 @@ bool LocalStore::connect(bool loadValues) {
             }
             shape = Shape::Good;
         }
-        if (shape == Shape::Good) {
-            exec(db, "PRAGMA journal_mode = WAL");
-            exec(db, "PRAGMA synchronous = FULL");  // a flush is on the device when it returns
+        std::string damage;
+        if (shape == Shape::Good) damage = pageDamage(db);
+        if (shape == Shape::Good && damage.empty() && atOpen && isDamage(load(db))) damage = sqlite3_errmsg(db);
+        if (shape == Shape::Empty || (shape == Shape::Good && damage.empty())) {
+            if (!atOpen && !readWhole_ && holdsRows(db)) {
+                // Values this run never read: a write of the values in memory would drop them.
+                lastError_ = "it holds values that could not be read when the store opened; they are left as they are";
+                sqlite3_close_v2(db);
+                return false;
+            }
+            if (!readOnly) {
+                exec(db, "PRAGMA journal_mode = WAL");
+                exec(db, "PRAGMA synchronous = FULL");  // a write is on the device when it ends
+            }
             db_ = db;
-            if (loadValues) load();
+            readWhole_ = true;
             return true;
         }
         sqlite3_close_v2(db);
-        const char* what =
-            shape == Shape::NotADatabase ? "is not a database" : "holds no key-value table of the right shape";
+        if (atOpen) values_.clear();  // what a damaged file gave is not the store
+        std::string what = shape == Shape::NotADatabase ? "is not a database"
+                           : shape == Shape::Wrong      ? "holds no key-value table of the right shape"
+                                                        : "is damaged (" + damage + ")";
         std::string error;
         std::string to = moveAside(file_, error);
         if (to.empty()) {
             std::fprintf(stderr, "pelumara: store %s: %s %s and cannot be moved aside (%s); nothing will be saved\n",
-                         name_.c_str(), file_.c_str(), what, error.c_str());
+                         name_.c_str(), file_.c_str(), what.c_str(), error.c_str());
             damagedUnmoved_ = true;
+            reporting_ = true;
             return false;
         }
         std::fprintf(stderr, "pelumara: store %s: %s %s; moved it to %s and started afresh\n", name_.c_str(),
-                     file_.c_str(), what, to.c_str());
+                     file_.c_str(), what.c_str(), to.c_str());
     }
     return false;
 }
 
-bool LocalStore::load() {
+int LocalStore::load(sqlite3* db) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM kv", -1, &st, nullptr) != SQLITE_OK) return false;
-    int rc;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM kv", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::string key(reinterpret_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
-        // Values set in memory before the device could be reached are newer than the device's.
-        if (values_.count(key) || removed_.count(key)) continue;
         Value v;
         switch (sqlite3_column_type(st, 1)) {
             case SQLITE_INTEGER: v = static_cast<int64_t>(sqlite3_column_int64(st, 1)); break;
@@ -228,10 +321,10 @@ bool LocalStore::load() {
                 v = std::string(p ? static_cast<const char*>(p) : "", sqlite3_column_bytes(st, 1));
             }
         }
-        values_.emplace(std::move(key), std::move(v));
+        values_.insert_or_assign(std::move(key), std::move(v));
     }
     sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
+    return rc;
 }
 
 LocalStore::Value LocalStore::get(const std::string& key) const {
@@ -249,37 +342,110 @@ void LocalStore::set(const std::string& key, Value v) {
     values_[key] = std::move(v);
 }
 
+void LocalStore::requestFlush() {
+    std::lock_guard lock(mutex_);
+    if (!pending_) pending_.emplace();
+    pending_->upTo = ++asked_;
+    pending_->values = values_;
+    pending_->removed.merge(removed_);
+    removed_.clear();
+    if (!writer_.joinable()) writer_ = std::thread(&LocalStore::writerLoop, this);
+    changed_.notify_all();
+}
+
 bool LocalStore::flush() {
-    if (!connect(true)) return false;
-    if (!exec(db_, "BEGIN IMMEDIATE")) return false;
+    requestFlush();
+    return waitForWrites();
+}
+
+bool LocalStore::waitForWrites() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return done_ >= asked_; });
+    return lastWritten_;
+}
+
+void LocalStore::close() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (writer_.joinable()) writer_.join();
+    stopping_ = false;
+    if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    disconnect();
+}
+
+void LocalStore::writerLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return pending_ || stopping_; });
+        if (!pending_) return;  // stopping, and every write asked for is made
+        Job job = std::move(*pending_);
+        pending_.reset();
+        lock.unlock();
+        const bool ok = write(job);
+        lock.lock();
+        done_ = job.upTo;
+        lastWritten_ = ok;
+        changed_.notify_all();
+    }
+}
+
+void LocalStore::report(const std::string& why) {
+    if (reporting_) return;
+    reporting_ = true;
+    std::fprintf(stderr, "pelumara: store %s: cannot write %s (%s); the values stay in memory and the next flush "
+                 "writes them all\n", name_.c_str(), file_.c_str(), why.c_str());
+}
+
+bool LocalStore::write(Job& job) {
+    job.removed.merge(unwrittenRemovals_);
+    unwrittenRemovals_.clear();
+    if (!connect(false)) {
+        unwrittenRemovals_ = std::move(job.removed);
+        report(lastError_);
+        return false;
+    }
+    std::string why;  // SQLite's message at the first step refused
+    auto step = [&](bool done) {
+        if (!done && why.empty()) why = sqlite3_errmsg(db_);
+        return done;
+    };
+    bool ok = step(exec(db_, "BEGIN IMMEDIATE"));
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* del = nullptr;
-    bool ok = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv (key, value) VALUES (?1, ?2)", -1, &put, nullptr) ==
-                  SQLITE_OK &&
-              sqlite3_prepare_v2(db_, "DELETE FROM kv WHERE key = ?1", -1, &del, nullptr) == SQLITE_OK;
-    for (auto it = removed_.begin(); ok && it != removed_.end(); ++it) {
+    ok = ok &&
+         step(sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv (key, value) VALUES (?1, ?2)", -1, &put,
+                                 nullptr) == SQLITE_OK) &&
+         step(sqlite3_prepare_v2(db_, "DELETE FROM kv WHERE key = ?1", -1, &del, nullptr) == SQLITE_OK);
+    for (auto it = job.removed.begin(); ok && it != job.removed.end(); ++it) {
         sqlite3_bind_text(del, 1, it->data(), static_cast<int>(it->size()), SQLITE_STATIC);
-        ok = sqlite3_step(del) == SQLITE_DONE;
+        ok = step(sqlite3_step(del) == SQLITE_DONE);
         sqlite3_reset(del);
     }
-    for (auto it = values_.begin(); ok && it != values_.end(); ++it) {
+    for (auto it = job.values.begin(); ok && it != job.values.end(); ++it) {
         sqlite3_bind_text(put, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
         const Value& v = it->second;
         if (auto* i = std::get_if<int64_t>(&v)) sqlite3_bind_int64(put, 2, *i);
         else if (auto* d = std::get_if<double>(&v)) sqlite3_bind_double(put, 2, *d);
         else if (auto* s = std::get_if<std::string>(&v))
             sqlite3_bind_text(put, 2, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
-        ok = sqlite3_step(put) == SQLITE_DONE;
+        ok = step(sqlite3_step(put) == SQLITE_DONE);
         sqlite3_reset(put);
     }
     sqlite3_finalize(put);
     sqlite3_finalize(del);
-    ok = ok && exec(db_, "COMMIT");
+    ok = ok && step(exec(db_, "COMMIT"));
     if (!ok) {
-        exec(db_, "ROLLBACK");
+        if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+        unwrittenRemovals_ = std::move(job.removed);
+        report(why);
         return false;
     }
-    removed_.clear();
+    // The main file holds the values from here on, not only the log.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    reporting_ = false;
     return true;
 }
 

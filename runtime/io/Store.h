@@ -1,17 +1,22 @@
 // The local key-value store: typed values kept in memory, written to the device in one SQLite
-// transaction on flush.
+// transaction on flush, on a writer thread of the store's own so that no tick waits for the device.
 //
 // On the device a store is the file dataDir()/<name>.sqlite, in WAL mode, with one STRICT table
 // kv (key TEXT PRIMARY KEY, value ANY), so that integers, reals and texts keep their types. A file that is
-// not such a database is never overwritten or deleted: it is moved aside to <name>.sqlite.damaged-<n> and
-// the store opens empty (one line on standard error).
+// not such a database, or whose pages are damaged, is never overwritten or deleted: it is moved aside (with
+// its -wal and -shm) to <name>.sqlite.damaged-<n> and the store opens empty (one line on standard error).
+// A file that can be read but not written (a read-only data folder) is read; its writes are refused.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <variant>
 
 struct sqlite3;
@@ -22,19 +27,33 @@ class LocalStore {
 public:
     using Value = std::variant<std::monostate, int64_t, double, std::string>;
 
-    // The store of that name, read whole from the device. While a store is held, opening the same name
-    // again gives the same object, as the values in memory may be newer than the device's. Any text is a
-    // valid name: characters that could leave the data folder or trouble a file system are escaped.
+    // The store of that name, read whole from the device before it returns. While a store is held, opening
+    // the same name again gives the same object, as the values in memory may be newer than the device's.
+    // Any text is a valid name: characters that could leave the data folder or trouble a file system are
+    // escaped.
     static std::shared_ptr<LocalStore> open(const std::string& name);
+    // Closes every store held (see close()). The app's exit path calls it, so that nothing queued is lost.
+    static void closeAll();
 
     // std::monostate when the key holds nothing.
     Value get(const std::string& key) const;
     // std::monostate removes the key (from the device at the next flush).
     void set(const std::string& key, Value v);
     size_t size() const { return values_.size(); }
-    // Writes every value in one transaction. False when the device refused; the values stay in memory
-    // and the next flush writes them all again.
+
+    // Queues a write of every value as it is now and returns at once. The writer thread writes in the order
+    // asked, each write one transaction; a write not yet begun when a later one is asked gives way to it,
+    // as the later one holds everything it held. A refused write keeps nothing from the next: that one
+    // writes all the values again. A refusal is reported once on standard error, with SQLite's message,
+    // until a write goes through.
+    void requestFlush();
+    // Queues a write and waits for it: false when the device refused.
     bool flush();
+    // Waits until every queued write has been made: false when the last one was refused.
+    bool waitForWrites();
+    // Waits for the queued writes, folds the write-ahead log into the main file and lets the file go. The
+    // values stay in memory; a later flush opens the file again.
+    void close();
 
     const std::string& name() const { return name_; }
     const std::string& file() const { return file_; }
@@ -47,18 +66,45 @@ public:
 
 private:
     LocalStore() = default;
-    // Opens the file and checks its shape, making the table when the file is new. On a damaged file
-    // moves it aside (once) and starts a new one. False when the device gives no database at all.
-    bool connect(bool load);
-    bool load();
+
+    // A write as asked: the values at that moment and the keys removed since the write before.
+    struct Job {
+        uint64_t upTo = 0;  // the last request this write answers
+        std::map<std::string, Value> values;
+        std::set<std::string> removed;
+    };
+
+    // Opens the file and checks its shape and pages, making the table when the file is new; at open also
+    // reads the values. On a damaged file moves it aside (once) and starts a new one. False when the device
+    // gives no database at all.
+    bool connect(bool atOpen);
+    int load(sqlite3* db);  // reads the table whole into the values; SQLite's result
     void disconnect();
+    bool write(Job& job);
+    void report(const std::string& what);
+    void writerLoop();
 
     std::string name_, file_;
+    std::map<std::string, Value> values_;
+    std::set<std::string> removed_;  // keys to delete at the next flush
+
+    // The device's side, used by the writer thread while it runs and by the caller of open() and close()
+    // while it does not.
     sqlite3* db_ = nullptr;
     std::string lastError_;
     bool damagedUnmoved_ = false;  // a damaged file could not be moved aside: never write over it
-    std::map<std::string, Value> values_;
-    std::set<std::string> removed_;  // keys to delete at the next flush
+    bool readWhole_ = false;       // the values in memory hold everything the file held at open
+    bool reporting_ = false;       // a refusal has been reported and no write has gone through since
+    std::set<std::string> unwrittenRemovals_;  // removals of refused writes, for the next write
+
+    // Between the app's thread and the writer.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<Job> pending_;
+    uint64_t asked_ = 0, done_ = 0;
+    bool lastWritten_ = true;
+    bool stopping_ = false;
+    std::thread writer_;
 };
 
 }  // namespace rt

@@ -127,8 +127,9 @@ protected:
         return !shown("fav_mc.bookmark.add_bookmark") && shown("fav_mc.bookmark.remove_bookmark");
     }
 
-    // The store as its file holds it now.
+    // The store as its file holds it once the writes asked for so far are made.
     std::map<std::string, Value> device() const {
+        if (root && root->so3) root->so3->waitForWrites();
         std::map<std::string, Value> out;
         const auto file = dataDir / rt::LocalStore::fileNameFor("favourite2");
         if (!std::filesystem::exists(file)) return out;
