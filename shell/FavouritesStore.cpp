@@ -1,6 +1,7 @@
 // The favourites list in the local store "favourite2": "fc3" holds the index of the last entry (-1 for an
 // empty list), and entry i holds "A" + i (its chapter, a number), "V" + i (its verse, an integer) and
 // "CF" + i (its key, "A" + chapter + "V" + verse). The list is always written whole.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -37,18 +38,20 @@ constexpr int64_t kLastReadableIndex = 99999;
 void RootClip::get_data_from_so() {
     fav_count = -1;
     if (!so3 || so3->size() == 0) return;
-    std::optional<int64_t> last = integerOf(so3->get("fc3"));
-    if (!last || *last < -1) {
+    const std::optional<int64_t> stored = integerOf(so3->get("fc3"));
+    if (!stored || *stored < -1) {
         std::fprintf(stderr, "pelumara: the favourites store holds no usable count (\"fc3\"); the list starts empty\n");
         return;
     }
+    // Clamped before any sum, so that no count the store can hold overflows one.
+    const bool pastReach = *stored > kLastReadableIndex;
+    const int64_t last = std::min(*stored, kLastReadableIndex);
     int64_t leftOut = 0;
     size_t keysSeen = 1;  // "fc3"
     int32_t n = 0;
-    const int64_t readTo = std::min(*last, kLastReadableIndex);
-    for (int64_t i = 0; i <= readTo; ++i) {
+    for (int64_t i = 0; i <= last; ++i) {
         if (keysSeen >= so3->size()) {  // every key has been met: the indexes left hold nothing
-            leftOut += readTo - i + 1;
+            leftOut += last - i + 1;
             break;
         }
         const std::string index = std::to_string(i);
@@ -67,11 +70,15 @@ void RootClip::get_data_from_so() {
         dd_check_fav_array.push_back(*key);
         favourite_function(n++);
     }
-    leftOut += *last - readTo;
     fav_count = n - 1;
-    if (leftOut > 0)
+    if (pastReach)
+        std::fprintf(stderr,
+                     "pelumara: the favourites store's last index (\"fc3\" = %lld) is past any list; %d complete "
+                     "entries were read from its first %lld indexes\n",
+                     static_cast<long long>(*stored), n, static_cast<long long>(last + 1));
+    else if (leftOut > 0)
         std::fprintf(stderr, "pelumara: %lld of the %lld favourites in the store are incomplete or damaged and were left out\n",
-                     static_cast<long long>(leftOut), static_cast<long long>(*last + 1));
+                     static_cast<long long>(leftOut), static_cast<long long>(last + 1));
 }
 
 void RootClip::set_so_data() {

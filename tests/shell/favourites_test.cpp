@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -250,7 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"WholeRealVerseAndIntegerChapter",
                   Values{{"fc3", int64_t{0}}, {"A0", int64_t{1}}, {"V0", 14.0}, {"CF0", std::string("A1V14")}}, {14}},
         StoreCase{"HugeCountBesideAnUnrelatedKey",
-                  Values{{"fc3", int64_t{1} << 40}, {"note", std::string("kept")}} + entry(0, 4), {4}}),
+                  Values{{"fc3", int64_t{1} << 40}, {"note", std::string("kept")}} + entry(0, 4), {4}},
+        StoreCase{"CountOfTheLargestInteger",
+                  Values{{"fc3", std::numeric_limits<int64_t>::max()}} + entry(0, 4) + entry(1, 9), {4, 9}}),
     [](const ::testing::TestParamInfo<StoreCase>& i) { return std::string(i.param.name); });
 
 // ---- Writing the store ----
