@@ -1,9 +1,11 @@
-// The local key-value store: typed values through the device and back, damaged files moved aside,
-// refused flushes, and what survives a crash.
+// The local key-value store: typed values through the device and back, damaged files and pages moved aside,
+// refused writes reported once, queued writes in order and made by close, a read-only folder, and what
+// survives a crash.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "runtime/io/Store.h"
@@ -50,8 +53,52 @@ protected:
         ASSERT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         sqlite3_close(db);
     }
+    // What the file holds in its table, read by a connection of the test's own. `fileOnly` reads the main
+    // file as it stands, without its write-ahead log.
+    static std::map<std::string, Value> onDevice(const fs::path& p, bool fileOnly = false) {
+        std::map<std::string, Value> out;
+        sqlite3* db = nullptr;
+        const std::string uri = "file:" + p.string() + (fileOnly ? "?immutable=1" : "?mode=ro");
+        if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << "cannot open " << p << ": " << sqlite3_errmsg(db);
+            sqlite3_close(db);
+            return out;
+        }
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM kv", -1, &st, nullptr) != SQLITE_OK)
+            ADD_FAILURE() << sqlite3_errmsg(db);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            switch (sqlite3_column_type(st, 1)) {
+                case SQLITE_INTEGER: out[key] = static_cast<int64_t>(sqlite3_column_int64(st, 1)); break;
+                case SQLITE_FLOAT: out[key] = sqlite3_column_double(st, 1); break;
+                default: out[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            }
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return out;
+    }
+    // The favourites of a full list, as the player writes them: 49 keys.
+    static std::map<std::string, Value> fullList() {
+        std::map<std::string, Value> v{{"fc3", int64_t{15}}};
+        for (int i = 0; i < 16; ++i) {
+            const std::string n = std::to_string(i);
+            v["A" + n] = 1.0;
+            v["V" + n] = int64_t{i + 1};
+            v["CF" + n] = "A1V" + std::to_string(i + 1);
+        }
+        return v;
+    }
+    void store(const std::map<std::string, Value>& values, const std::string& name = "favourite2") {
+        auto s = LocalStore::open(name);
+        for (const auto& [k, v] : values) s->set(k, v);
+        ASSERT_TRUE(s->flush());
+    }
     fs::path dir_;
 };
+
+size_t lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 // The favourites as the player writes them, and values at the edges of each type.
 const std::vector<std::pair<std::string, Value>> kValues = {
@@ -205,9 +252,24 @@ TEST_F(StoreDevice, RefusedFlushKeepsTheValuesAndALaterOneWritesThem) {
         ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         s->set("fc3", int64_t{1});
         s->set("CF1", std::string("A1V9"));
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(s->flush());
+        s->set("V1", int64_t{9});
+        EXPECT_FALSE(s->flush());
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lines(err), 1u) << "reported once, not at every refusal: " << err;
+        EXPECT_NE(err.find("(database is locked)"), std::string::npos) << "with SQLite's message: " << err;
         EXPECT_EQ(s->get("fc3"), Value{int64_t{1}});
         EXPECT_EQ(s->get("CF1"), Value{std::string("A1V9")});
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        EXPECT_TRUE(s->flush());
+
+        // A refusal after a write that went through is news again.
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(s->flush());
+        err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lines(err), 1u) << err;
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(other);
         EXPECT_TRUE(s->flush());
@@ -215,6 +277,7 @@ TEST_F(StoreDevice, RefusedFlushKeepsTheValuesAndALaterOneWritesThem) {
     auto s = LocalStore::open("favourite2");
     EXPECT_EQ(s->get("fc3"), Value{int64_t{1}});
     EXPECT_EQ(s->get("CF1"), Value{std::string("A1V9")});
+    EXPECT_EQ(s->get("V1"), Value{int64_t{9}});
 }
 
 TEST_F(StoreDevice, NoFolderToWriteInKeepsTheStoreInMemory) {
@@ -298,6 +361,249 @@ TEST_F(StoreDevice, NamesStayInsideTheDataFolder) {
     size_t stores = 0;
     for (const auto& e : fs::directory_iterator(dir_)) stores += e.path().extension() == ".sqlite";
     EXPECT_EQ(stores, names.size());
+}
+
+// A real store whose table or index pages are spoiled after it was written: every such file is noticed at
+// open, moved aside as it was, and the store that goes on in its place saves.
+TEST_F(StoreDevice, DamagedPagesOfAValidFileAreFoundAtOpenAndTheFreshStoreSaves) {
+    // The page of the table or of its key index, as its root page in the schema names it.
+    auto page = [](const fs::path& p, const char* object) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = ?1", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, object, -1, SQLITE_STATIC);
+        int root = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return root;
+    };
+    struct Case {
+        const char* what;
+        const char* object;  // whose page is spoiled
+        size_t from, to;     // the bytes of that page overwritten, as fractions of 4096
+    };
+    const Case cases[] = {
+        {"the table's page, whole", "kv", 0, 4096},
+        {"the index's page, whole", "sqlite_autoindex_kv_1", 0, 4096},
+        {"the table's page header only", "kv", 0, 12},
+        {"the last rows of the table's page", "kv", 3600, 4096},
+        {"the index's cell pointers", "sqlite_autoindex_kv_1", 8, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+        store(fullList());
+        LocalStore::closeAll();
+        ASSERT_FALSE(fs::exists(dir_ / "favourite2.sqlite-wal")) << "closed, the file alone holds the store";
+        const int at = page(file(), c.object);
+        ASSERT_GT(at, 1);
+        std::string bytes = bytesOf(file());
+        ASSERT_GE(bytes.size(), static_cast<size_t>(at) * 4096);
+        for (size_t i = c.from; i < c.to; ++i) bytes[(at - 1) * 4096 + i] = static_cast<char>(0xA5 ^ (i * 31));
+        writeBytes(file(), bytes);
+
+        testing::internal::CaptureStderr();
+        auto s = LocalStore::open("favourite2");
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lines(err), 1u) << err;
+        EXPECT_NE(err.find("is damaged ("), std::string::npos) << err;
+        EXPECT_EQ(s->size(), 0u) << "nothing read from a damaged file";
+        const fs::path aside = dir_ / "favourite2.sqlite.damaged-1";
+        ASSERT_TRUE(fs::exists(aside));
+        EXPECT_EQ(bytesOf(aside), bytes) << "the damaged file is kept as it was";
+
+        testing::internal::CaptureStderr();
+        s->set("fc3", int64_t{0});
+        s->set("CF0", std::string("A1V7"));
+        EXPECT_TRUE(s->flush());
+        s.reset();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(onDevice(file()), (std::map<std::string, Value>{{"fc3", int64_t{0}}, {"CF0", std::string("A1V7")}}));
+    }
+}
+
+// Writes asked for in a row, none waited for: the file ends as the last one asked, whatever the writer
+// thread joined together on its way.
+TEST_F(StoreDevice, QueuedWritesEndAsTheLastOneAsked) {
+    using Values = std::map<std::string, Value>;
+    struct Step {
+        std::string key;
+        Value value;  // std::monostate removes the key
+        bool flush;
+    };
+    struct Case {
+        const char* what;
+        Values before;  // on the device at open
+        std::vector<Step> steps;
+        Values after;
+    };
+    std::vector<Step> counting;
+    for (int i = 0; i < 200; ++i) counting.push_back({"fc3", int64_t{i}, true});
+    const Case cases[] = {
+        {"a count raised 200 times", {}, counting, {{"fc3", int64_t{199}}}},
+        {"set, removed", {}, {{"k", int64_t{1}, true}, {"k", Value{}, true}}, {}},
+        {"set, removed, set again",
+         {},
+         {{"k", int64_t{1}, true}, {"k", Value{}, true}, {"k", std::string("2"), true}},
+         {{"k", std::string("2")}}},
+        {"a stored key removed, then another written",
+         {{"old", int64_t{3}}, {"kept", 1.5}},
+         {{"old", Value{}, true}, {"new", int64_t{4}, true}},
+         {{"kept", 1.5}, {"new", int64_t{4}}}},
+        {"a change after the last flush is not written",
+         {},
+         {{"fc3", int64_t{0}, true}, {"fc3", int64_t{1}, false}},
+         {{"fc3", int64_t{0}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+        if (!c.before.empty()) store(c.before);
+        auto s = LocalStore::open("favourite2");
+        for (const auto& step : c.steps) {
+            s->set(step.key, step.value);
+            if (step.flush) s->requestFlush();
+        }
+        s->close();
+        EXPECT_EQ(onDevice(file(), true), c.after);
+    }
+}
+
+TEST_F(StoreDevice, TheMainFileHoldsEveryWriteOnceMadeAndCloseMakesTheQueuedOnes) {
+    const auto list = fullList();
+    auto s = LocalStore::open("favourite2");
+    for (const auto& [k, v] : list) s->set(k, v);
+    s->requestFlush();
+    EXPECT_TRUE(s->waitForWrites());
+    EXPECT_EQ(onDevice(file(), true), list) << "checkpointed after the write, not only in the log";
+
+    // Asked, not waited for: close() makes the write before it lets the file go.
+    s->set("fc3", int64_t{14});
+    s->set("V15", Value{});
+    s->requestFlush();
+    s->close();
+    auto after = list;
+    after["fc3"] = int64_t{14};
+    after.erase("V15");
+    EXPECT_EQ(onDevice(file(), true), after);
+    EXPECT_FALSE(fs::exists(dir_ / "favourite2.sqlite-wal"));
+
+    // The closed store keeps its values and opens its file again for the next write.
+    EXPECT_EQ(s->get("CF3"), Value{std::string("A1V4")});
+    s->set("fc3", int64_t{13});
+    EXPECT_TRUE(s->flush());
+    EXPECT_EQ(onDevice(file())["fc3"], Value{int64_t{13}});
+
+    // The app's exit path, and the last holder letting go, make what was asked.
+    s->set("fc3", int64_t{12});
+    s->requestFlush();
+    LocalStore::closeAll();
+    EXPECT_EQ(onDevice(file(), true)["fc3"], Value{int64_t{12}});
+    s->set("fc3", int64_t{11});
+    s->requestFlush();
+    s.reset();
+    EXPECT_EQ(onDevice(file(), true)["fc3"], Value{int64_t{11}});
+}
+
+// A data folder that may be read but not written, holding a store closed by an earlier run: the store
+// shows what it held, and its writes are refused, reported once, and leave the file as it was. Root may
+// write anywhere, so the store runs in a child process as an ordinary user.
+TEST_F(StoreDevice, AReadOnlyFolderStillShowsItsStore) {
+    const auto list = fullList();
+    store(list);
+    LocalStore::closeAll();
+    struct Case {
+        const char* what;
+        fs::perms file;
+    };
+    const Case cases[] = {
+        {"the file writable, the folder not", fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read | fs::perms::others_read},
+        {"neither", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::permissions(file(), c.file);
+        fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        const std::string before = bytesOf(file());
+        int out[2], err[2];
+        ASSERT_EQ(::pipe(out), 0);
+        ASSERT_EQ(::pipe(err), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(err[1], 2);
+            if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                                     ::setresuid(65534, 65534, 65534) != 0))
+                ::_exit(5);
+            auto s = LocalStore::open("favourite2");
+            std::string seen = std::to_string(s->size()) + " values";
+            for (const auto& [k, v] : list) {
+                if (s->get(k) != v) seen += ", " + k + " differs";
+            }
+            s->set("fc3", int64_t{0});
+            s->set("V0", int64_t{9});
+            seen += s->flush() ? ", written" : ", refused";
+            seen += s->flush() ? ", written" : ", refused";
+            s->requestFlush();
+            s->close();
+            seen += ", V0 " + std::to_string(std::get<int64_t>(s->get("V0")));
+            (void)!::write(out[1], seen.data(), seen.size());
+            ::_exit(0);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        auto drain = [](int fd) {
+            std::string text;
+            char buf[4096];
+            for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+            ::close(fd);
+            return text;
+        };
+        const std::string seen = drain(out[0]), errors = drain(err[0]);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status << "\n" << errors;
+        EXPECT_EQ(seen, "49 values, refused, refused, V0 9");
+        EXPECT_EQ(lines(errors), 1u) << errors;
+        EXPECT_NE(errors.find("cannot write"), std::string::npos) << errors;
+        fs::permissions(dir_, fs::perms::owner_all);
+        EXPECT_EQ(bytesOf(file()), before) << "the stored list is left as it was";
+        EXPECT_EQ(onDevice(file()), list);
+    }
+}
+
+// A store whose file could not be opened holds only what was set since: once the file can be had, a write
+// would replace values nobody read. It is refused, once reported, and the file keeps them.
+TEST_F(StoreDevice, ValuesNotReadAtOpenAreNeverWrittenOver) {
+    const fs::path late = dir_ / "late";
+    writeBytes(late, "");  // a file where the folder should be
+    setDataDir(late.string());
+    testing::internal::CaptureStderr();
+    auto s = LocalStore::open("favourite2");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines(err), 1u) << err;
+    s->set("fc3", int64_t{0});
+    s->set("V0", int64_t{3});
+
+    fs::remove(late);
+    fs::create_directories(late);
+    store(fullList(), "other");  // the same store's file, written meanwhile from elsewhere
+    fs::rename(late / "other.sqlite", late / "favourite2.sqlite");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(s->flush());
+    EXPECT_FALSE(s->flush());
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines(err), 0u) << "the open has said that nothing reaches the device: " << err;
+    EXPECT_EQ(onDevice(late / "favourite2.sqlite"), fullList());
+
+    // Into a folder with no store yet the same values go.
+    fs::remove(late / "favourite2.sqlite");
+    EXPECT_TRUE(s->flush());
+    EXPECT_EQ(onDevice(late / "favourite2.sqlite"),
+              (std::map<std::string, Value>{{"fc3", int64_t{0}}, {"V0", int64_t{3}}}));
 }
 
 }  // namespace
