@@ -1,5 +1,6 @@
 // The local store's flush: the favourites of a long list (50 keys) written in one transaction, as at
-// every change of verse; and the read of the same store at the player screen's entry.
+// every change of verse, waited for; what the tick that asks for that write pays, the write itself being
+// the writer thread's; and the read of the same store at the player screen's entry.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -46,6 +47,15 @@ void BM_Flush50Keys(benchmark::State& state) {
     state.counters["keys"] = static_cast<double>(s->size());
 }
 BENCHMARK(BM_Flush50Keys)->Unit(benchmark::kMicrosecond);
+
+void BM_AskFlush50Keys(benchmark::State& state) {
+    DataDir data;
+    auto s = rt::LocalStore::open("favourite2");
+    fill(*s);
+    for (auto _ : state) s->requestFlush();
+    if (!s->waitForWrites()) state.SkipWithError("the flush was refused");  // after the timed rounds
+}
+BENCHMARK(BM_AskFlush50Keys)->Unit(benchmark::kMicrosecond);
 
 void BM_Open50Keys(benchmark::State& state) {
     DataDir data;
