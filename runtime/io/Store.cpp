@@ -195,7 +195,6 @@ std::string LocalStore::fileNameFor(const std::string& name) {
     return out + ".sqlite";
 }
 
-
 std::shared_ptr<LocalStore> LocalStore::open(const std::string& name) {
     std::string file = (fs::path(dataDir()) / fileNameFor(name)).string();
     auto& stores = openStores();
