@@ -1,16 +1,13 @@
 #include "runtime/io/Sound.h"
-#include "runtime/util/Report.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <mpg123.h>
+#include <sys/types.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -19,193 +16,168 @@
 #include "runtime/io/TextLoader.h"
 #include "runtime/util/Json.h"
 #include "runtime/util/Paths.h"
+#include "runtime/util/Report.h"
 
 namespace rt {
-
-namespace detail {
-void channelReachedEnd(const std::weak_ptr<SoundChannel>& channel, uint64_t token) {
-    if (auto c = channel.lock()) c->reachedEnd(token);
-}
-}  // namespace detail
 
 namespace {
 
 constexpr double kMaxGain = 1.5;
-constexpr int kMixChannels = 16;
+constexpr int kDeviceFrames = 2048;  // one buffer of the device: about 46 ms
+constexpr size_t kDecodeFrames = 1152;  // decoded at a time: one MPEG frame
 
-// --- The device (main thread) ---
+double clampGain(double g) { return std::isnan(g) ? 0.0 : std::clamp(g, 0.0, kMaxGain); }
 
-struct DeviceSpec {
-    int freq = 0;
-    Uint16 format = 0;
-    int channels = 0;
+// --- Decoding an MP3 held in memory ---
+
+struct MemoryFile {
+    std::shared_ptr<const std::string> bytes;
+    size_t pos = 0;
 };
 
-enum class Device { Unopened, Open, Silent };
-Device g_device = Device::Unopened;
-DeviceSpec g_spec;
-
-// The end of a sound on an SDL_mixer channel, noticed on the audio thread.
-struct Slot {
-    bool busy = false;  // main thread only
-    uint64_t token = 0;
-    std::shared_ptr<PendingWork> pending;  // taken by whichever comes first: the end or a stop
-    std::weak_ptr<SoundChannel> channel;
-};
-std::mutex g_slotMutex;
-std::array<Slot, kMixChannels> g_slots;
-std::array<std::atomic<float>, kMixChannels> g_amplify;  // the part of the gain above 1
-
-void channelFinished(int ch) {  // audio thread, or inside Mix_HaltChannel
-    if (ch < 0 || ch >= kMixChannels) return;
-    std::shared_ptr<PendingWork> pending;
-    std::weak_ptr<SoundChannel> channel;
-    uint64_t token = 0;
-    {
-        std::lock_guard<std::mutex> lock(g_slotMutex);
-        pending = std::move(g_slots[ch].pending);
-        channel = g_slots[ch].channel;
-        token = g_slots[ch].token;
-    }
-    if (!pending) return;
-    // Only a weak reference crosses threads: nothing of the app can be destroyed here.
-    pending->finish([channel, token] { detail::channelReachedEnd(channel, token); });
+mpg123_ssize_t readMemory(void* handle, void* buf, size_t n) {
+    auto* f = static_cast<MemoryFile*>(handle);
+    const size_t k = std::min(n, f->bytes->size() - f->pos);
+    std::memcpy(buf, f->bytes->data() + f->pos, k);
+    f->pos += k;
+    return static_cast<mpg123_ssize_t>(k);
 }
 
-void amplify(int ch, void* stream, int len, void*) {  // audio thread
-    if (ch < 0 || ch >= kMixChannels) return;
-    const float g = g_amplify[ch].load(std::memory_order_relaxed);
-    if (g <= 1.0f) return;
-    auto* s = static_cast<Sint16*>(stream);
-    for (int i = 0, n = len / 2; i < n; ++i) {
-        float v = s[i] * g;
-        s[i] = static_cast<Sint16>(std::clamp(v, -32768.0f, 32767.0f));
-    }
+off_t seekMemory(void* handle, off_t offset, int whence) {
+    auto* f = static_cast<MemoryFile*>(handle);
+    const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off_t>(f->pos)
+                                                                   : static_cast<off_t>(f->bytes->size());
+    const off_t to = base + offset;
+    if (to < 0 || to > static_cast<off_t>(f->bytes->size())) return -1;
+    f->pos = static_cast<size_t>(to);
+    return to;
 }
 
-bool tryOpenMixer() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    // Exactly this format: the gain effect works on signed 16-bit samples, and SDL converts for the card.
-    if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 2048, nullptr, 0) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    return true;
-}
-
-void openDevice() {
-    if (g_device != Device::Unopened || FrameLoop::instance().headless) return;
-    bool open = tryOpenMixer();
-    if (!open) {
-        // Without a sound card SDL does not pick its dummy driver by itself.
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-        open = tryOpenMixer();
-    }
-    if (!open) {
-        std::fprintf(stderr, "pelumara: no sound output (%s); music plays silently\n", SDL_GetError());
-        g_device = Device::Silent;
-        return;
-    }
-    Uint16 format = 0;
-    Mix_QuerySpec(&g_spec.freq, &format, &g_spec.channels);
-    g_spec.format = format;
-    Mix_AllocateChannels(kMixChannels);
-    Mix_ChannelFinished(channelFinished);
-    g_device = Device::Open;
-}
-
-bool useDevice() { return g_device == Device::Open && !FrameLoop::instance().headless; }
-
-// --- Decoding (worker thread) ---
-
-struct DecodeResult {
-    std::vector<uint8_t> pcm;  // converted to the device's format when a device format was given
-    double seconds = 0;
-};
-
-bool decodeMp3(const std::string& bytes, const DeviceSpec* device, DecodeResult& out, std::string& error) {
+// A decoder that gives the output's format whatever the file's: stereo at the output's rate, without the
+// encoder's delay and padding, so that a track's decoded samples are exactly the samples it was made of.
+mpg123_handle* openDecoder(MemoryFile& file, std::string& error) {
     static std::once_flag once;
     std::call_once(once, [] { mpg123_init(); });
     int err = MPG123_OK;
     mpg123_handle* mh = mpg123_new(nullptr, &err);
     if (!mh) {
         error = mpg123_plain_strerror(err);
-        return false;
+        return nullptr;
     }
-    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_STEREO, 0);
+    mpg123_param(mh, MPG123_FORCE_RATE, SoundOutput::kRate, 0);
     mpg123_format_none(mh);
-    const long* rates = nullptr;
-    size_t nRates = 0;
-    mpg123_rates(&rates, &nRates);
-    for (size_t i = 0; i < nRates; ++i) mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    mpg123_format(mh, SoundOutput::kRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    file.pos = 0;
+    if (mpg123_replace_reader_handle(mh, readMemory, seekMemory, nullptr) != MPG123_OK ||
+        mpg123_open_handle(mh, &file) != MPG123_OK) {
+        error = mpg123_strerror(mh);
+        mpg123_delete(mh);
+        return nullptr;
+    }
+    return mh;
+}
 
-    long rate = 0;
-    int channels = 0, encoding = 0;
-    std::vector<uint8_t> pcm;
-    bool ok = mpg123_open_feed(mh) == MPG123_OK &&
-              mpg123_feed(mh, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) == MPG123_OK;
-    std::vector<unsigned char> buf(1 << 16);
-    while (ok) {
+// On a worker thread: the decoded length, and whether the file decodes at all. Only the frame headers are
+// read for the length; the first second is decoded to tell an MP3 from other bytes.
+bool probe(const std::shared_ptr<const std::string>& bytes, double& seconds, std::string& error) {
+    MemoryFile file{bytes};
+    mpg123_handle* mh = openDecoder(file, error);
+    if (!mh) return false;
+    bool ok = mpg123_scan(mh) == MPG123_OK;
+    const off_t frames = ok ? mpg123_length(mh) : 0;
+    std::vector<int16_t> pcm(kDecodeFrames * SoundOutput::kChannels);
+    size_t decoded = 0;
+    while (ok && decoded < static_cast<size_t>(SoundOutput::kRate)) {
         size_t got = 0;
-        int r = mpg123_read(mh, buf.data(), buf.size(), &got);
-        pcm.insert(pcm.end(), buf.data(), buf.data() + got);
-        if (r == MPG123_NEW_FORMAT) {
-            mpg123_getformat(mh, &rate, &channels, &encoding);
-        } else if (r == MPG123_NEED_MORE || r == MPG123_DONE) {
-            break;  // the whole file is in: the end
-        } else if (r != MPG123_OK) {
-            ok = false;
-        }
+        const int r = mpg123_read(mh, pcm.data(), pcm.size() * sizeof(int16_t), &got);
+        decoded += got / (SoundOutput::kChannels * sizeof(int16_t));
+        if (r == MPG123_DONE) break;
+        if (r != MPG123_OK && r != MPG123_NEW_FORMAT) ok = false;
     }
     if (!ok) error = mpg123_strerror(mh);
     mpg123_delete(mh);
-    if (!ok) return false;
-    if (rate <= 0 || channels <= 0 || pcm.empty()) {
+    if (ok && (frames <= 0 || decoded == 0)) {
         error = "no MPEG audio in it";
-        return false;
+        ok = false;
     }
-    const size_t frameBytes = 2 * static_cast<size_t>(channels);
-    out.seconds = static_cast<double>(pcm.size() / frameBytes) / static_cast<double>(rate);
-    if (!device) return true;  // the virtual output needs the length only
+    if (ok) seconds = static_cast<double>(frames) / SoundOutput::kRate;
+    return ok;
+}
 
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(channels), static_cast<int>(rate), device->format,
-                          static_cast<Uint8>(device->channels), device->freq) < 0) {
-        error = SDL_GetError();
-        return false;
+}  // namespace
+
+// --- One play's decoder, mixed on the device's thread ---
+
+struct SoundStream {
+    SoundStream() = default;
+    SoundStream(const SoundStream&) = delete;
+    SoundStream& operator=(const SoundStream&) = delete;
+    ~SoundStream() {
+        if (mh) mpg123_delete(mh);
     }
-    if (cvt.needed) {
-        cvt.len = static_cast<int>(pcm.size());
-        pcm.resize(pcm.size() * static_cast<size_t>(cvt.len_mult));
-        cvt.buf = pcm.data();
-        if (SDL_ConvertAudio(&cvt) != 0) {
-            error = SDL_GetError();
-            return false;
+
+    // Adds the next `frames` frames to `sum`, going on from the start at the end; true when the end was
+    // passed. A decoder that fails falls silent for good.
+    bool mixInto(float* sum, size_t frames);
+
+    const Sound* sound = nullptr;  // which sound it plays: a replay of it from the end's Complete takes it over
+    MemoryFile file;
+    mpg123_handle* mh = nullptr;
+    std::vector<int16_t> pcm;
+    float gain = 0;     // wanted
+    float applied = 0;  // reached at the end of the last buffer
+    bool failed = false;
+    // The report of the next end, taken by whichever comes first: the end or a stop.
+    std::shared_ptr<PendingWork> end;
+    std::weak_ptr<SoundChannel> channel;
+    uint64_t token = 0;
+};
+
+bool SoundStream::mixInto(float* sum, size_t frames) {
+    constexpr size_t kFrameBytes = SoundOutput::kChannels * sizeof(int16_t);
+    bool ended = false;
+    int emptyReads = 0;
+    size_t done = 0;
+    const float from = applied, step = (gain - applied) / static_cast<float>(frames);
+    while (done < frames && !failed) {
+        size_t bytes = 0;
+        const size_t want = std::min(frames - done, kDecodeFrames);
+        const int r = mpg123_read(mh, pcm.data(), want * kFrameBytes, &bytes);
+        const size_t got = bytes / kFrameBytes;
+        for (size_t i = 0; i < got; ++i) {
+            const float g = from + step * static_cast<float>(done + i + 1);
+            for (int c = 0; c < SoundOutput::kChannels; ++c)
+                sum[(done + i) * SoundOutput::kChannels + c] += g * pcm[i * SoundOutput::kChannels + c];
         }
-        pcm.resize(static_cast<size_t>(cvt.len_cvt));
+        done += got;
+        emptyReads = got ? 0 : emptyReads + 1;
+        if (r == MPG123_DONE) {
+            // Straight on from the start: a fresh open gives the very samples of the first time round.
+            ended = true;
+            mpg123_close(mh);
+            file.pos = 0;
+            if (mpg123_open_handle(mh, &file) != MPG123_OK) failed = true;
+        } else if (r != MPG123_OK && r != MPG123_NEW_FORMAT) {
+            failed = true;
+        }
+        if (emptyReads > 4) failed = true;  // nothing comes out however often it is asked
     }
-    out.pcm = std::move(pcm);
-    return true;
+    applied = gain;
+    return ended;
 }
 
-// --- Channels that play (main thread) ---
+// --- The output ---
 
-// Strong references, so that a channel nobody holds plays on to its end; reachable from here until then.
-std::vector<std::shared_ptr<SoundChannel>>& playingChannels() {
-    static auto* v = new std::vector<std::shared_ptr<SoundChannel>>;
-    return *v;
+SoundOutput& SoundOutput::instance() {
+    static auto* output = new SoundOutput;  // never destroyed: the device's thread may mix until the end
+    return *output;
 }
-std::weak_ptr<SoundChannel> g_current;
-uint64_t g_plays = 0;
-uint64_t g_nextToken = 1;
 
 // The scenario driver's `music`: the channel started last while it plays, with its gain, and whether
 // something listens for its end (the app loops a track by playing it again then); nothing playing
 // reports a null track with gain 0. "plays" counts every start, replays of a loop included.
-void installReporter() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
+SoundOutput::SoundOutput() {
     HostReports::instance().music = [] {
         Json m = Json::object();
         auto c = SoundChannel::current();
@@ -218,133 +190,234 @@ void installReporter() {
     };
 }
 
-// Linked in with the first use of sound: the scenario driver's report is there from the start.
-const bool g_reporterAtStart = (installReporter(), true);
+namespace {
+// Made with the first use of sound: the scenario driver's report is there from the start.
+const bool g_reporterAtStart = (SoundOutput::instance(), true);
 
-double clampGain(double g) { return std::isnan(g) ? 0.0 : std::clamp(g, 0.0, kMaxGain); }
+void deviceWantsMore(void* self, Uint8* stream, int len) {  // the device's thread
+    static_cast<SoundOutput*>(self)->mix(reinterpret_cast<int16_t*>(stream),
+                                         static_cast<size_t>(len) / (SoundOutput::kChannels * sizeof(int16_t)));
+}
 
+uint32_t tryOpenDevice(void* self) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    SDL_AudioSpec want{};
+    want.freq = SoundOutput::kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = SoundOutput::kChannels;
+    want.samples = kDeviceFrames;
+    want.callback = deviceWantsMore;
+    want.userdata = self;
+    // No changes allowed: SDL converts to what the card takes, and the mix stays in one format.
+    const SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (dev == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
+    SDL_PauseAudioDevice(dev, 0);
+    return dev;
+}
 }  // namespace
 
+void SoundOutput::openDevice() {
+    if (mode_ != Mode::Unopened || FrameLoop::instance().headless) return;
+    device_ = tryOpenDevice(this);
+    if (!device_) {
+        // Without a sound card SDL does not pick its dummy driver by itself.
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        device_ = tryOpenDevice(this);
+    }
+    if (!device_) {
+        std::fprintf(stderr, "pelumara: no sound output (%s); music plays silently\n", SDL_GetError());
+        mode_ = Mode::Silent;
+        return;
+    }
+    mode_ = Mode::Device;
+}
+
+void SoundOutput::pullByHand() {
+    shutDown();
+    mode_ = Mode::Pulled;
+}
+
+void SoundOutput::shutDown() {
+    SoundChannel::stopAll();
+    answering_.reset();
+    if (device_) {
+        SDL_CloseAudioDevice(device_);  // waits for a buffer being mixed
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        device_ = 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mixMutex_);
+        streams_.clear();
+    }
+    mode_ = Mode::Unopened;
+}
+
+const char* SoundOutput::name() const {
+    if (FrameLoop::instance().headless) return "virtual";
+    switch (mode_) {
+        case Mode::Device: return "device";
+        case Mode::Silent: return "silent";
+        case Mode::Pulled: return "pulled";
+        case Mode::Unopened: break;
+    }
+    return "unopened";
+}
+
+bool SoundOutput::streaming() const {
+    return !FrameLoop::instance().headless && (mode_ == Mode::Device || mode_ == Mode::Pulled);
+}
+
+void SoundOutput::mix(int16_t* out, size_t frames) {
+    const size_t n = frames * kChannels;
+    std::lock_guard<std::mutex> lock(mixMutex_);
+    if (sum_.size() < n) sum_.resize(n);
+    std::fill_n(sum_.begin(), n, 0.0f);
+    for (auto& s : streams_) {
+        if (!s->mixInto(sum_.data(), frames) || !s->end) continue;
+        // Only a weak reference crosses threads: nothing of the app can be destroyed here.
+        auto end = std::move(s->end);
+        end->finish([channel = s->channel, token = s->token] {
+            if (auto c = channel.lock()) c->reachedEnd(token);
+        });
+    }
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<int16_t>(std::clamp(std::lrint(sum_[i]), -32768L, 32767L));
+}
+
+void SoundOutput::addStream(const std::shared_ptr<SoundStream>& s) {
+    std::lock_guard<std::mutex> lock(mixMutex_);
+    streams_.push_back(s);
+}
+
+void SoundOutput::removeStream(const std::shared_ptr<SoundStream>& s) {
+    std::shared_ptr<PendingWork> end;
+    {
+        std::lock_guard<std::mutex> lock(mixMutex_);
+        std::erase(streams_, s);
+        end = std::move(s->end);
+    }
+    if (end) end->abandon();
+}
+
+void SoundOutput::setGain(SoundStream& s, double gain) {
+    std::lock_guard<std::mutex> lock(mixMutex_);
+    s.gain = static_cast<float>(gain);
+}
+
+// --- Sounds ---
+
 void Sound::load(const std::string& relativePath, std::function<void(std::shared_ptr<Sound>)> loaded) {
-    installReporter();
-    openDevice();
+    SoundOutput::instance().openDevice();
     struct Job {
         std::shared_ptr<PendingWork> work;
         std::string relative, path;
-        bool forDevice;
-        DeviceSpec spec;
         std::function<void(std::shared_ptr<Sound>)> loaded;
     };
-    auto job = std::make_shared<Job>(Job{FrameLoop::instance().startWork(), relativePath, appPath(relativePath),
-                                         useDevice(), g_spec, std::move(loaded)});
+    auto job = std::make_shared<Job>(
+        Job{FrameLoop::instance().startWork(), relativePath, appPath(relativePath), std::move(loaded)});
     auto run = [job] {
-        std::string bytes, error;
-        auto decoded = std::make_shared<DecodeResult>();
-        bool ok = readWholeFile(job->path, bytes, error) &&
-                  decodeMp3(bytes, job->forDevice ? &job->spec : nullptr, *decoded, error);
-        if (!ok) {
+        auto bytes = std::make_shared<std::string>();
+        std::string error;
+        double seconds = 0;
+        if (!readWholeFile(job->path, *bytes, error) || !probe(bytes, seconds, error)) {
             reportOnce(job->path, "cannot load " + job->path + ": " + error);
             // Never completes; the callback is let go on the main thread, where its captures live.
             job->work->finish([loaded = std::move(job->loaded)] {});
             return;
         }
-        job->work->finish([decoded, relative = job->relative, loaded = std::move(job->loaded)] {
+        job->work->finish([bytes, seconds, relative = job->relative, loaded = std::move(job->loaded)] {
             auto s = std::shared_ptr<Sound>(new Sound);
             s->path_ = relative;
-            s->lengthSeconds_ = decoded->seconds;
-            s->pcm_ = std::move(decoded->pcm);
-            if (!s->pcm_.empty() && useDevice())
-                s->chunk_ = Mix_QuickLoad_RAW(s->pcm_.data(), static_cast<Uint32>(s->pcm_.size()));
+            s->lengthSeconds_ = seconds;
+            s->mp3_ = bytes;
             if (loaded) loaded(s);
         });
     };
     try {
         std::thread(run).detach();
     } catch (const std::system_error&) {
-        run();  // no thread to be had: decode here
+        run();  // no thread to be had: read here
     }
 }
 
-Sound::~Sound() {
-    if (chunk_ && SDL_WasInit(SDL_INIT_AUDIO)) Mix_FreeChunk(chunk_);
-}
+uint64_t Sound::playsStarted() { return SoundOutput::instance().plays_; }
 
-uint64_t Sound::playsStarted() { return g_plays; }
-
-const char* Sound::output() {
-    if (FrameLoop::instance().headless) return "virtual";
-    return g_device == Device::Open ? "device" : g_device == Device::Silent ? "silent" : "unopened";
-}
+const char* Sound::output() { return SoundOutput::instance().name(); }
 
 std::shared_ptr<SoundChannel> Sound::play(double gain) {
-    installReporter();
+    auto& out = SoundOutput::instance();
+    auto& loop = FrameLoop::instance();
     auto c = std::shared_ptr<SoundChannel>(new SoundChannel);
     c->sound_ = shared_from_this();
     c->gain_ = clampGain(gain);
     c->playing_ = true;
-    c->token_ = g_nextToken++;
-    ++g_plays;
-    auto& loop = FrameLoop::instance();
+    c->token_ = out.nextToken_++;
+    ++out.plays_;
 
-    if (chunk_ && useDevice()) {
-        int ch = -1;
-        for (int i = 0; i < kMixChannels && ch < 0; ++i) {
-            if (!g_slots[i].busy && !Mix_Playing(i)) ch = i;
-        }
-        if (ch >= 0) {
-            g_amplify[ch].store(1.0f);
-            {
-                std::lock_guard<std::mutex> lock(g_slotMutex);
-                Slot& s = g_slots[ch];
-                s.busy = true;
-                s.token = c->token_;
-                s.pending = loop.startWork(0);
-                s.channel = c;
-            }
-            c->mixChannel_ = ch;
-            c->applyGain();
-            Mix_UnregisterAllEffects(ch);  // channels drop their effects at every end; never stack two
-            Mix_RegisterEffect(ch, amplify, nullptr, nullptr);
-            if (Mix_PlayChannel(ch, chunk_, 0) < 0) {
-                std::fprintf(stderr, "pelumara: cannot play %s: %s\n", path_.c_str(), Mix_GetError());
-                std::shared_ptr<PendingWork> pending;
-                {
-                    std::lock_guard<std::mutex> lock(g_slotMutex);
-                    pending = std::move(g_slots[ch].pending);
-                    g_slots[ch].busy = false;
-                }
-                if (pending) pending->abandon();
-                c->mixChannel_ = -1;
+    if (mp3_ && out.streaming()) {
+        std::shared_ptr<SoundStream> s;
+        if (out.answering_ && out.answering_->sound == this) s = std::move(out.answering_);
+        if (s) {
+            // The replay of a loop: the stream has already gone on from the start; it becomes this play's.
+            std::lock_guard<std::mutex> lock(out.mixMutex_);
+            if (s->failed) s.reset();
+            else {
+                s->channel = c;
+                s->token = c->token_;
+                s->end = loop.startWork(0);
+                s->gain = static_cast<float>(c->gain_);
             }
         }
+        if (!s) {
+            s = std::make_shared<SoundStream>();
+            s->sound = this;
+            s->file.bytes = mp3_;
+            std::string error;
+            s->mh = openDecoder(s->file, error);
+            if (s->mh) {
+                s->pcm.resize(kDecodeFrames * SoundOutput::kChannels);
+                s->gain = s->applied = static_cast<float>(c->gain_);
+                s->channel = c;
+                s->token = c->token_;
+                s->end = loop.startWork(0);
+                out.addStream(s);
+            } else {
+                std::fprintf(stderr, "pelumara: cannot play %s: %s\n", path_.c_str(), error.c_str());
+                s.reset();
+            }
+        }
+        c->stream_ = std::move(s);
     }
-    if (c->mixChannel_ < 0) {
+    if (!c->stream_) {
         // The virtual output: the sound ends on the clock, after its length, rounded up to whole ticks.
-        int64_t ticks = static_cast<int64_t>(std::ceil(lengthSeconds_ * kFrameRate - 1e-9));
+        const int64_t ticks = static_cast<int64_t>(std::ceil(lengthSeconds_ * kFrameRate - 1e-9));
         std::weak_ptr<SoundChannel> weak = c;
-        uint64_t token = c->token_;
-        loop.completeAt(loop.tickCount() + std::max<int64_t>(1, ticks),
-                        [weak, token] { detail::channelReachedEnd(weak, token); });
+        loop.completeAt(loop.tickCount() + std::max<int64_t>(1, ticks), [weak, token = c->token_] {
+            if (auto ch = weak.lock()) ch->reachedEnd(token);
+        });
     }
-    playingChannels().push_back(c);
-    g_current = c;
+    out.playing_.push_back(c);
+    out.current_ = c;
     return c;
 }
 
+// --- Channels ---
+
 std::shared_ptr<SoundChannel> SoundChannel::idle() {
-    installReporter();
     auto c = std::shared_ptr<SoundChannel>(new SoundChannel);
     c->idle_ = true;
     return c;
 }
 
 std::shared_ptr<SoundChannel> SoundChannel::current() {
-    auto c = g_current.lock();
+    auto c = SoundOutput::instance().current_.lock();
     return c && c->playing_ ? c : nullptr;
 }
 
 void SoundChannel::stopAll() {
-    auto all = playingChannels();
+    auto all = SoundOutput::instance().playing_;
     for (auto& c : all) c->stop();
 }
 
@@ -353,49 +426,37 @@ SoundChannel::~SoundChannel() = default;
 void SoundChannel::setGain(double gain) {
     if (idle_) return;
     gain_ = clampGain(gain);
-    if (playing_) applyGain();
-}
-
-void SoundChannel::applyGain() {
-    if (mixChannel_ < 0) return;
-    g_amplify[mixChannel_].store(static_cast<float>(std::max(1.0, gain_)));
-    Mix_Volume(mixChannel_, static_cast<int>(std::lround(std::min(1.0, gain_) * MIX_MAX_VOLUME)));
+    if (playing_ && stream_) SoundOutput::instance().setGain(*stream_, gain_);
 }
 
 void SoundChannel::stop() {
     if (idle_ || !playing_) return;
     auto keep = shared_from_this();
     playing_ = false;
-    if (mixChannel_ >= 0) {
-        std::shared_ptr<PendingWork> pending;
-        {
-            std::lock_guard<std::mutex> lock(g_slotMutex);
-            pending = std::move(g_slots[mixChannel_].pending);
-        }
-        // With the pending end taken, the finish callback that halting runs finds nothing to report.
-        if (pending) Mix_HaltChannel(mixChannel_);
-        if (pending) pending->abandon();
-    }
+    if (stream_) SoundOutput::instance().removeStream(stream_);
+    stream_.reset();
     release();
 }
 
 void SoundChannel::reachedEnd(uint64_t token) {
     if (!playing_ || token != token_) return;
     auto keep = shared_from_this();
+    auto& out = SoundOutput::instance();
     playing_ = false;
+    // While the end is dispatched, a replay of this sound takes over the stream that runs on.
+    auto stream = std::move(stream_);
+    out.answering_ = stream;
     release();
     Event e(ev::Complete);
     dispatchEvent(e);
+    if (stream && out.answering_ == stream) {
+        out.answering_.reset();
+        out.removeStream(stream);  // nobody played it again: the run-on is cut
+    }
 }
 
 void SoundChannel::release() {
-    if (mixChannel_ >= 0) {
-        std::lock_guard<std::mutex> lock(g_slotMutex);
-        g_slots[mixChannel_].busy = false;
-        g_slots[mixChannel_].pending.reset();
-        mixChannel_ = -1;
-    }
-    auto& v = playingChannels();
+    auto& v = SoundOutput::instance().playing_;
     std::erase_if(v, [this](const std::shared_ptr<SoundChannel>& c) { return c.get() == this; });
 }
 

@@ -1,43 +1,49 @@
-// Music: an MP3 file loaded and decoded whole, played on channels that report their end.
+// Music: MP3 files decoded as they play, mixed into one output, played on channels that report their end.
 //
-// Outputs. The window host plays through SDL_mixer; the device is opened on the first load, falling back
-// to SDL's "dummy" driver when there is no sound card, and to a silent output when even that fails. The
-// headless host has no device: its output is virtual and a sound ends on the frame clock after its
-// decoded length, so ends and loops happen on the same tick in every run. The silent fallback of the
+// A loaded sound holds its compressed bytes only; every play has its own decoder, which runs in the
+// output's mixing as the samples are needed.
+//
+// Outputs. The window host plays through an SDL audio device (44.1 kHz stereo), opened on the first load,
+// falling back to SDL's "dummy" driver when there is no sound card, and to a silent output when even that
+// fails. The headless host has no device: its output is virtual and a sound ends on the frame clock after
+// its decoded length, so ends and loops happen on the same tick in every run. The silent fallback of the
 // window host keeps the same virtual timing.
 //
-// Gain runs from 0 (silent) to 1.5; 1 is the file's own level. Gains above 1 amplify: SDL_mixer's
-// channel volume stops at full level, so the part above 1 is applied to the samples by an effect on the
-// channel, clipping at full scale. (The virtual output only reports the gain.)
+// Ends and loops on the device. When a play's decoder reaches the end of its sound, the mixing goes on at
+// once from the sound's start, so that not one sample is missing, and reports the end; the frame loop
+// delivers it as ev::Complete in the completion step of a tick. A play of the same sound from inside that
+// Complete takes over the stream that is already running on from the start: that is how a loop restarts
+// with no gap. When no such play comes, the run-on is cut as soon as the Complete has been dispatched.
 //
-// Everything here is for the main thread. The end of a sound on the device is noticed on the audio
-// thread and handed to the frame loop, which delivers ev::Complete in the completion step of a tick.
+// Gain runs from 0 (silent) to 1.5; 1 is the file's own level; above 1 amplifies, clipping at full scale.
+// A change of gain glides over one buffer of the device, so that it never clicks. (The virtual output only
+// reports the gain.)
+//
+// Everything here is for the main thread, except SoundOutput::mix, which the device's thread calls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "runtime/events/Event.h"
 
-struct Mix_Chunk;
-
 namespace rt {
 
 class PendingWork;
 class SoundChannel;
-
-namespace detail {
-void channelReachedEnd(const std::weak_ptr<SoundChannel>& channel, uint64_t token);
-}
+struct SoundStream;
 
 class Sound : public std::enable_shared_from_this<Sound> {
 public:
-    // Reads and decodes appPath(relativePath) on a worker thread; `loaded` runs on the main thread in
-    // the completion step of a tick, no earlier than the loop's load latency. A missing or damaged file
-    // never completes (one line on standard error).
+    // Reads appPath(relativePath) on a worker thread and checks that it decodes; `loaded` runs on the
+    // main thread in the completion step of a tick, no earlier than the loop's load latency. A missing,
+    // unreadable or damaged file, or one that is not a regular file, never completes (one line on
+    // standard error).
     static void load(const std::string& relativePath, std::function<void(std::shared_ptr<Sound>)> loaded);
 
     // Starts the sound from its beginning on a new channel. The channel keeps itself alive while it
@@ -49,21 +55,19 @@ public:
 
     // How many times any sound has been started in this process.
     static uint64_t playsStarted();
-    // Where sounds go now: "virtual" (headless), "device" (SDL_mixer), "silent" (no device to be had)
-    // or "unopened" (the window host before the first load).
+    // Where sounds go now: "virtual" (headless), "device" (an SDL audio device), "silent" (no device to
+    // be had), "pulled" (mixed only when SoundOutput::mix is called by hand) or "unopened" (the window
+    // host before the first load).
     static const char* output();
 
-    ~Sound();
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
 
 private:
-    struct Decoded;
     Sound() = default;
     std::string path_;
     double lengthSeconds_ = 0;
-    std::vector<uint8_t> pcm_;  // in the device's format, when there is a device
-    Mix_Chunk* chunk_ = nullptr;
+    std::shared_ptr<const std::string> mp3_;  // the file as it is; each play decodes it anew
 };
 
 class SoundChannel : public EventDispatcher, public std::enable_shared_from_this<SoundChannel> {
@@ -89,18 +93,66 @@ public:
 
 private:
     friend class Sound;
-    friend void detail::channelReachedEnd(const std::weak_ptr<SoundChannel>&, uint64_t);
+    friend class SoundOutput;
     SoundChannel() = default;
     void reachedEnd(uint64_t token);
     void release();
-    void applyGain();
 
     std::shared_ptr<Sound> sound_;
     double gain_ = 0;
     bool playing_ = false;
     bool idle_ = false;
-    int mixChannel_ = -1;  // the SDL_mixer channel, or -1 on the virtual output
-    uint64_t token_ = 0;   // tells this play apart from later ones on the same SDL_mixer channel
+    std::shared_ptr<SoundStream> stream_;  // what the mixing decodes for this play; null on the virtual output
+    uint64_t token_ = 0;                   // tells this play apart from the plays that took over its stream
+};
+
+// The sound output: the device, the streams that are mixed into it and the channels that play. One
+// object holds all of it.
+class SoundOutput {
+public:
+    static SoundOutput& instance();
+
+    // The format of the mix: interleaved stereo frames of signed 16-bit samples.
+    static constexpr int kRate = 44100;
+    static constexpr int kChannels = 2;
+
+    // Mixes the next `frames` frames of everything that plays into `out` (kChannels samples a frame).
+    // The device's thread calls it for every buffer; safe from any thread.
+    void mix(int16_t* out, size_t frames);
+
+    // No device: the output is mixed only when mix() is called, which stands for the device's thread
+    // (tests of what the mixing gives, sample by sample).
+    void pullByHand();
+    // Stops every stream and closes the device; the next load opens one again.
+    void shutDown();
+
+    const char* name() const;
+
+private:
+    friend class Sound;
+    friend class SoundChannel;
+    enum class Mode { Unopened, Device, Silent, Pulled };
+
+    SoundOutput();
+    void openDevice();
+    bool streaming() const;
+    void addStream(const std::shared_ptr<SoundStream>& s);
+    void removeStream(const std::shared_ptr<SoundStream>& s);
+    void setGain(SoundStream& s, double gain);
+
+    Mode mode_ = Mode::Unopened;
+    uint32_t device_ = 0;  // the SDL audio device, 0 when none is open
+
+    std::mutex mixMutex_;  // guards streams_ and the streams' state shared with the device's thread
+    std::vector<std::shared_ptr<SoundStream>> streams_;
+    std::vector<float> sum_;  // the mix before it is clipped to 16 bits
+
+    // Main thread only.
+    std::vector<std::shared_ptr<SoundChannel>> playing_;  // strong references: a channel nobody holds plays on
+    std::weak_ptr<SoundChannel> current_;
+    std::shared_ptr<SoundStream> answering_;  // a stream run on past its end, while its Complete is dispatched
+    uint64_t plays_ = 0;
+    uint64_t nextToken_ = 1;
 };
 
 }  // namespace rt

@@ -1,17 +1,22 @@
 // The text file loader and sound: completions on the main thread at the completion step, in request
-// order, after the load latency; sounds that end and loop on the virtual clock.
+// order, after the load latency; sounds that end and loop on the virtual clock; the music tracks and
+// what the output mixes from them, sample by sample.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
+#include <mpg123.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -131,7 +136,7 @@ TEST_F(IoClock, UnreadableFilesNeverCompleteAndSayOneLineEach) {
     EXPECT_NE(err.find("missing.xml"), std::string::npos) << err;
 }
 
-TEST_F(IoClock, SoundLoadsWholeAfterTheLatency) {
+TEST_F(IoClock, SoundLoadsAfterTheLatencyWithItsDecodedLength) {
     copyFixture(kTone, "mp3/m03.mp3");
     FrameLoop::instance().loadLatency = 4;
     std::shared_ptr<Sound> got;
@@ -240,9 +245,11 @@ TEST_F(IoClock, MissingOrDamagedSoundsNeverComplete) {
     std::string noise(20000, '\0');
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
     write("noise.mp3", noise);
+    // Opening a FIFO for reading waits for a writer that never comes.
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.mp3").c_str(), 0600), 0);
 
-    const std::vector<std::string> bad = {"missing.mp3", "text.mp3", "empty.mp3", "header-only.mp3", "folder.mp3",
-                                          "noise.mp3"};
+    const std::vector<std::string> bad = {"missing.mp3", "text.mp3",  "empty.mp3", "header-only.mp3",
+                                          "folder.mp3",  "noise.mp3", "fifo.mp3"};
     std::vector<std::string> loaded;
     testing::internal::CaptureStderr();
     for (const auto& name : bad) Sound::load(name, [&, name](std::shared_ptr<Sound>) { loaded.push_back(name); });
@@ -274,70 +281,299 @@ TEST_F(IoClock, AppTracksLoadAndLoop) {
     }
 }
 
-// The window host's output through SDL_mixer, on SDL's dummy driver: a real audio thread reports the
-// end, and the frame loop delivers it on the main thread.
-TEST_F(IoClock, DeviceOutputReportsItsEndOnTheMainThread) {
+// --- What the tracks and the mixing give, sample by sample ---
+
+constexpr size_t kDeviceBuffer = 2048;  // frames the device asks for at a time
+
+// A whole MP3 file decoded by mpg123 as it is, without the encoder's delay and padding.
+struct Pcm {
+    long rate = 0;
+    int channels = 0;
+    std::vector<int16_t> samples;  // interleaved
+    size_t frames() const { return channels ? samples.size() / static_cast<size_t>(channels) : 0; }
+    // The same frames with both channels, as the output mixes them.
+    std::vector<int16_t> stereo() const {
+        if (channels == 2) return samples;
+        std::vector<int16_t> s;
+        for (int16_t v : samples) s.insert(s.end(), {v, v});
+        return s;
+    }
+};
+
+Pcm decodeFile(const std::string& path) {
+    mpg123_init();
+    Pcm pcm;
+    int err = MPG123_OK;
+    mpg123_handle* mh = mpg123_new(nullptr, &err);
+    if (!mh) return pcm;
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
+    mpg123_format_none(mh);
+    const long* rates = nullptr;
+    size_t nRates = 0;
+    mpg123_rates(&rates, &nRates);
+    for (size_t i = 0; i < nRates; ++i) mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg123_open(mh, path.c_str()) == MPG123_OK) {
+        std::vector<int16_t> buf(8192);
+        for (;;) {
+            size_t got = 0;
+            const int r = mpg123_read(mh, buf.data(), buf.size() * sizeof(int16_t), &got);
+            pcm.samples.insert(pcm.samples.end(), buf.begin(), buf.begin() + static_cast<long>(got / sizeof(int16_t)));
+            if (r == MPG123_NEW_FORMAT) {
+                int encoding = 0;
+                mpg123_getformat(mh, &pcm.rate, &pcm.channels, &encoding);
+            } else if (r != MPG123_OK) {
+                break;
+            }
+        }
+    }
+    mpg123_delete(mh);
+    return pcm;
+}
+
+// The first sample where `out` is not `ref` over and over from `from` on; out.size() when it is.
+size_t firstDifferenceFromRepeats(const std::vector<int16_t>& out, size_t from, const std::vector<int16_t>& ref) {
+    for (size_t i = from; i < out.size(); ++i)
+        if (out[i] != ref[(i - from) % ref.size()]) return i;
+    return out.size();
+}
+
+// Each track is one period of an endless piece: played again from its start, its last sample runs on
+// into its first with no fade at either end, no step in level and no click.
+TEST(MusicTracks, EndRunsOnIntoTheStart) {
+    for (int n = 1; n <= 4; ++n) {
+        const std::string path = std::string(PELUMARA_SOURCE_DIR) + "/app/mp3/m0" + std::to_string(n) + ".mp3";
+        SCOPED_TRACE(path);
+        const Pcm t = decodeFile(path);
+        ASSERT_EQ(t.rate, 44100);
+        ASSERT_EQ(t.channels, 2);
+        const size_t frames = t.frames();
+        ASSERT_GT(frames, 20u * 44100);
+        EXPECT_EQ(frames % 44100, 0u) << "the encoder's delay and padding are not given back as samples";
+        const size_t w = 44100 / 20;  // 50 ms
+        for (int c = 0; c < 2; ++c) {
+            SCOPED_TRACE("channel " + std::to_string(c));
+            auto at = [&](size_t i) { return static_cast<double>(t.samples[i * 2 + static_cast<size_t>(c)]); };
+            auto rms = [&](size_t from) {
+                double sum = 0;
+                for (size_t i = from; i < from + w; ++i) sum += at(i) * at(i);
+                return std::sqrt(sum / static_cast<double>(w));
+            };
+            std::vector<double> levels;
+            for (size_t i = 0; i + w <= frames; i += w) levels.push_back(rms(i));
+            std::nth_element(levels.begin(), levels.begin() + static_cast<long>(levels.size() / 2), levels.end());
+            const double median = levels[levels.size() / 2];
+            const double first = rms(0), last = rms(frames - w);
+            EXPECT_GT(first, 0.25 * median) << "it fades in";
+            EXPECT_GT(last, 0.25 * median) << "it fades out";
+            EXPECT_LT(std::max(first, last) / std::min(first, last), 1.5) << "the level steps at the seam";
+
+            // The seam's jump and change of slope against those from sample to sample inside the track.
+            std::vector<double> jumps, bends;
+            for (size_t i = 1; i < frames; ++i) jumps.push_back(std::abs(at(i) - at(i - 1)));
+            for (size_t i = 2; i < frames; ++i) bends.push_back(std::abs(at(i) - 2 * at(i - 1) + at(i - 2)));
+            auto rare = [](std::vector<double> v) {  // what one sample in a thousand exceeds
+                auto k = v.begin() + static_cast<long>(v.size() * 999 / 1000);
+                std::nth_element(v.begin(), k, v.end());
+                return *k;
+            };
+            EXPECT_LE(std::abs(at(0) - at(frames - 1)), rare(jumps)) << "a click at the seam";
+            EXPECT_LE(std::abs(at(0) - 2 * at(frames - 1) + at(frames - 2)), rare(bends)) << "a kink at the seam";
+        }
+    }
+}
+
+// The output mixed by hand, as the device's thread would mix it, over the half-second tone.
+class PulledMix : public IoClock {
+protected:
+    void SetUp() override {
+        IoClock::SetUp();
+        copyFixture(kTone, "t.mp3");
+        tone_ = loadSound("t.mp3");  // on the virtual clock, so the load is waited for
+        ASSERT_TRUE(tone_);
+        const Pcm ref = decodeFile(kFixtures + "/" + kTone);
+        ASSERT_EQ(ref.rate, SoundOutput::kRate);
+        ref_ = ref.stereo();
+        FrameLoop::instance().headless = false;
+        SoundOutput::instance().pullByHand();
+    }
+    void TearDown() override {
+        SoundOutput::instance().shutDown();
+        FrameLoop::instance().headless = true;
+        IoClock::TearDown();
+    }
+    static std::vector<int16_t> pull(size_t frames = kDeviceBuffer) {
+        std::vector<int16_t> b(frames * SoundOutput::kChannels);
+        SoundOutput::instance().mix(b.data(), frames);
+        return b;
+    }
+    // The app's loop: on every end, play again from the start at the volume, and watch again.
+    void playLooping(double gain) {
+        playing_ = tone_->play(gain);
+        playing_->addEventListener(ev::Complete, "loop", [this, gain](Event&) {
+            ++ends_;
+            playLooping(gain);
+        });
+    }
+    static bool silent(const std::vector<int16_t>& b) {
+        return std::all_of(b.begin(), b.end(), [](int16_t v) { return v == 0; });
+    }
+
+    std::shared_ptr<Sound> tone_;
+    std::vector<int16_t> ref_;  // the tone's frames, stereo
+    std::shared_ptr<SoundChannel> playing_;
+    int ends_ = 0;
+};
+
+// The replay at each end takes over a stream that has already gone on from the start: over several
+// times round, the output is the tone again and again, sample for sample, however late the main thread
+// answers the end.
+TEST_F(PulledMix, LoopRestartsWithoutASampleMissing) {
+    for (int buffersLate : {0, 1, 4}) {  // buffers mixed before the tick that delivers the end
+        SCOPED_TRACE("buffers before a tick: " + std::to_string(buffersLate + 1));
+        SoundOutput::instance().pullByHand();
+        ends_ = 0;
+        playLooping(1.0);
+        std::vector<int16_t> out;
+        for (int b = 0; out.size() < 4 * ref_.size(); ++b) {
+            auto buf = pull();
+            out.insert(out.end(), buf.begin(), buf.end());
+            if (b % (buffersLate + 1) == buffersLate) ticks(1);
+        }
+        EXPECT_GE(ends_, 3);
+        const size_t wrong = firstDifferenceFromRepeats(out, 0, ref_);
+        EXPECT_EQ(wrong, out.size()) << "frame " << wrong / 2 << ", " << wrong / ref_.size() << " times round";
+    }
+}
+
+// Played once, nothing more of it is heard after the end's Complete. Stopped, it is silent from the next
+// buffer on, and no end ever comes.
+TEST_F(PulledMix, EndWithoutReplayAndStopFallSilent) {
+    auto once = tone_->play(1.0);
+    bool ended = false;
+    once->addEventListener(ev::Complete, "end", [&](Event&) { ended = true; });
+    std::vector<int16_t> out;
+    while (!ended && out.size() < 8 * ref_.size()) {
+        auto buf = pull();
+        out.insert(out.end(), buf.begin(), buf.end());
+        ticks(1);
+    }
+    ASSERT_TRUE(ended);
+    ASSERT_GE(out.size(), ref_.size());
+    out.resize(ref_.size());
+    EXPECT_EQ(out, ref_);
+    EXPECT_TRUE(silent(pull())) << "the run-on past the end is cut";
+    EXPECT_EQ(musicReport().find("\"track\":\"t.mp3\""), std::string::npos);
+
+    auto stopped = tone_->play(1.0);
+    bool stoppedEnded = false;
+    stopped->addEventListener(ev::Complete, "end", [&](Event&) { stoppedEnded = true; });
+    EXPECT_FALSE(silent(pull()));
+    stopped->stop();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(silent(pull()));
+        ticks(1);
+    }
+    EXPECT_FALSE(stoppedEnded);
+}
+
+// Every sample is the sum of the plays' samples at their gains, clipped at full scale; a change of gain
+// glides from the old gain to the new one over the next buffer.
+TEST_F(PulledMix, GainScalesTheSamplesAndGlidesWhenChanged) {
+    const std::vector<std::vector<double>> cases = {{0}, {0.2}, {0.5}, {1}, {1.5}, {1.5, 1.5}, {0.2, 1}};
+    for (const auto& gains : cases) {
+        SCOPED_TRACE("gains " + std::accumulate(gains.begin(), gains.end(), std::string(),
+                                                [](std::string s, double g) { return s + std::to_string(g) + " "; }));
+        SoundOutput::instance().pullByHand();
+        for (double g : gains) tone_->play(g);
+        const auto b = pull();
+        size_t wrong = 0, clipped = 0;
+        for (size_t i = 0; i < b.size(); ++i) {
+            float sum = 0;
+            for (double g : gains) sum += static_cast<float>(g) * ref_[i];
+            const long want = std::clamp(std::lrint(sum), -32768L, 32767L);
+            clipped += want != std::lrint(sum);
+            wrong += b[i] != want;
+        }
+        EXPECT_EQ(wrong, 0u);
+        if (gains.size() == 2 && gains[0] == 1.5) {
+            EXPECT_GT(clipped, 0u) << "the case must reach full scale";
+        }
+    }
+
+    SoundOutput::instance().pullByHand();
+    auto ch = tone_->play(0.5);
+    const auto before = pull();
+    ch->setGain(1.0);
+    const auto glide = pull(), after = pull();
+    const size_t base = before.size();
+    for (size_t i = 0; i < glide.size(); ++i) {
+        const double x = ref_[base + i];
+        const double lo = std::min(0.5 * x, x) - 1, hi = std::max(0.5 * x, x) + 1;
+        ASSERT_TRUE(glide[i] >= lo && glide[i] <= hi) << "frame " << i / 2 << ": " << glide[i];
+    }
+    for (size_t i = 0; i < 2; ++i) EXPECT_EQ(glide[glide.size() - 2 + i], ref_[base + glide.size() - 2 + i]);
+    for (size_t i = 0; i < after.size(); ++i) ASSERT_EQ(after[i], ref_[base + glide.size() + i]) << i;
+}
+
+// The window host's output on a real device thread: SDL's disk driver writes every buffer it is given to
+// a file, so the file holds what would have been heard. The loop restarts without a sample missing, and
+// each end is reported on the main thread.
+TEST_F(IoClock, DeviceOutputLoopsWithoutAGapAndReportsEndsOnTheMainThread) {
     copyFixture(kTone, "t.mp3");
+    const Pcm decoded = decodeFile(kFixtures + "/" + kTone);
+    const std::vector<int16_t> ref = decoded.stereo();
+    ASSERT_FALSE(ref.empty());
+    const std::string file = (dir_ / "output.raw").string();
+    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "disk");
     auto& loop = FrameLoop::instance();
     loop.headless = false;
+    SoundOutput::instance().shutDown();
     const std::thread::id mainThread = std::this_thread::get_id();
-    auto runUntil = [&](const std::function<bool()>& done,
-                        std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
-        auto deadline = std::chrono::steady_clock::now() + limit;
+    auto runUntil = [&](const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             loop.runTick();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return done();
     };
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     std::shared_ptr<Sound> sound;
     Sound::load("t.mp3", [&](std::shared_ptr<Sound> s) { sound = std::move(s); });
     ASSERT_TRUE(runUntil([&] { return sound != nullptr; }));
-    ASSERT_STREQ(Sound::output(), "device");
+    EXPECT_STREQ(Sound::output(), "device");
 
-    // What leaves the mixer: the loudest sample of each play shows the gain, above 1 too.
-    static std::atomic<int> peak{0};
-    Mix_SetPostMix(
-        [](void*, Uint8* stream, int len) {
-            auto* s = reinterpret_cast<Sint16*>(stream);
-            int p = peak.load();
-            for (int i = 0; i < len / 2; ++i) p = std::max(p, std::abs(static_cast<int>(s[i])));
-            peak.store(p);
-        },
-        nullptr);
-    auto playThrough = [&](double gain, double changeTo) {
-        peak.store(0);
-        auto ch = sound->play(gain);
-        bool ended = false;
-        ch->addEventListener(ev::Complete, "end", [&](Event&) {
+    int ends = 0;
+    std::shared_ptr<SoundChannel> playing;
+    std::function<void()> playAgain = [&] {
+        playing = sound->play(1.0);
+        playing->addEventListener(ev::Complete, "loop", [&](Event&) {
             EXPECT_EQ(std::this_thread::get_id(), mainThread);
-            ended = true;
+            ++ends;
+            playAgain();
         });
-        ch->setGain(changeTo);
-        EXPECT_TRUE(ch->playing());
-        EXPECT_TRUE(runUntil([&] { return ended; }));
-        EXPECT_FALSE(ch->playing());
-        return peak.load();
     };
-    const int quiet = playThrough(0.5, 0.5);
-    const int loud = playThrough(1.0, 1.5);  // raised while it plays; the steady tone comes after
-    EXPECT_GT(quiet, 4000);  // the tone peaks near a quarter of full scale
-    EXPECT_NEAR(static_cast<double>(loud) / quiet, 3.0, 0.15);
-
-    // Stopped at once: no end is ever reported, and the output falls silent.
-    auto stopped = sound->play(1);
-    bool stoppedEnded = false;
-    stopped->addEventListener(ev::Complete, "end", [&](Event&) { stoppedEnded = true; });
-    runUntil([] { return false; }, std::chrono::milliseconds(100));
-    stopped->stop();
-    runUntil([] { return false; }, std::chrono::milliseconds(100));
-    peak.store(0);
-    runUntil([] { return false; }, std::chrono::milliseconds(700));
-    Mix_SetPostMix(nullptr, nullptr);
-    EXPECT_FALSE(stoppedEnded);
-    EXPECT_EQ(peak.load(), 0);
+    playAgain();
+    EXPECT_TRUE(runUntil([&] { return ends >= 3; }));
+    playing->stop();
+    SoundOutput::instance().shutDown();  // closes the device, and with it the file
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "");
+    ::unsetenv("SDL_DISKAUDIOFILE");
     loop.headless = true;
+
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<int16_t> out(bytes.size() / 2);
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    // The tone starts where the output's first sound is, less the tone's own lead of zeros.
+    const auto heard = std::find_if(out.begin(), out.end(), [](int16_t v) { return v != 0; }) - out.begin();
+    const auto lead = std::find_if(ref.begin(), ref.end(), [](int16_t v) { return v != 0; }) - ref.begin();
+    ASSERT_GE(heard, lead);
+    const size_t start = static_cast<size_t>(heard - lead) / 2 * 2;
+    ASSERT_GE(out.size(), start + 3 * ref.size()) << "three times round were heard";
+    out.resize(start + 3 * ref.size());
+    const size_t wrong = firstDifferenceFromRepeats(out, start, ref);
+    EXPECT_EQ(wrong, out.size()) << "frame " << (wrong - start) / 2 << " of the loop";
 }
 
 }  // namespace
