@@ -51,7 +51,8 @@ rt::DisplayObjectPtr controlsBand() {
 rt::DisplayObjectPtr glowPatch() {
     auto s = rt::make<rt::Shape>();
     s->name = "glow_patch";
-    s->custom({40, 72, 880, 300}, [](cairo_t* cr) {
+    // The ellipse reaches 444 units either side of the holder, 148 above and below.
+    s->custom({kHolderX - 444, kHolderY - 148, 888, 296}, [](cairo_t* cr) {
         cairo_save(cr);
         cairo_translate(cr, kHolderX, kHolderY);
         cairo_scale(cr, 3.0, 1.0);
@@ -219,16 +220,19 @@ public:
         }));
         title_->addChild(a::label("a hymn of sixteen verses", -300, 36, 600, 40, "Constantia", 26, a::kGold));
         addChild(title_);
+        // The title's rise follows the playhead; set on entering each frame, so drawing only reads it.
+        for (int f = 1; f <= totalFrames(); ++f) addFrameScript(f, [this] { rise(); });
+        rise();
     }
     std::string className() const override { return "Intro"; }
-    void render(rt::RenderContext& rc) const override {
+
+private:
+    void rise() {
         double t = std::min(1.0, currentFrame() / 36.0);
         title_->alpha = 1 - std::pow(1 - t, 3);
         title_->scaleX = title_->scaleY = 0.9 + 0.1 * title_->alpha;
-        rt::Clip::render(rc);
     }
 
-private:
     std::shared_ptr<rt::Container> title_;
 };
 

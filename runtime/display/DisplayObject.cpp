@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/display/Renderer.h"
+
 namespace rt {
 
 Stage* DisplayObject::stage() const {
@@ -24,9 +26,11 @@ Matrix DisplayObject::globalMatrix() const {
 
 void DisplayObject::renderWithTransform(RenderContext& rc) const {
     if (!visible || alpha <= 0) return;
+    // Retained drawing: the renderer has just recorded what is shown where; the rest is left as it is.
+    if (rc.clip && (!drawn_.drawn || !drawn_.bounds.intersects(*rc.clip) || drawn_.lastOrder < rc.fromOrder)) return;
     Matrix m = localMatrix();
     // A transform that flattens the object to nothing draws nothing (and would put Cairo in an error state).
-    if (m.a * m.d - m.b * m.c == 0) return;
+    if (m.determinant() == 0) return;
     cairo_t* cr = rc.cr;
     cairo_save(cr);
     if (mask) {
@@ -35,7 +39,9 @@ void DisplayObject::renderWithTransform(RenderContext& rc) const {
     }
     cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
     cairo_transform(cr, &cm);
-    if (alpha < 1) {
+    if (rc.rasters && cachesRaster() && rc.rasters->draw(*this, rc, std::clamp(alpha, 0.0, 1.0))) {
+        // Drawn from its raster, with its alpha.
+    } else if (alpha < 1) {
         // Compose the object alone, then blend it once, so overlapping parts do not show through.
         cairo_push_group(cr);
         render(rc);
@@ -92,9 +98,27 @@ DisplayObjectPtr Container::removeChild(DisplayObject* child) {
     return i < 0 ? nullptr : removeChildAt(static_cast<size_t>(i));
 }
 
+void Container::forgetDrawn(DisplayObject& o, bool keepRecords) {
+    Stage* s = stage();
+    if (!s) return;
+    std::vector<DisplayObject*> todo{&o};
+    while (!todo.empty()) {
+        DisplayObject* at = todo.back();
+        todo.pop_back();
+        if (!at->drawn_.drawn) continue;
+        if (auto* c = dynamic_cast<Container*>(at)) {
+            for (const auto& child : c->children_) todo.push_back(child.get());
+        } else {
+            s->damage(at->drawn_.bounds);
+        }
+        if (!keepRecords) at->drawn_.drawn = false;
+    }
+}
+
 DisplayObjectPtr Container::removeChildAt(size_t index) {
     if (index >= children_.size()) return nullptr;
     DisplayObjectPtr c = children_[index];
+    forgetDrawn(*c, false);
     children_.erase(children_.begin() + static_cast<long>(index));
     c->parent_ = nullptr;
     return c;
@@ -121,6 +145,7 @@ void Container::setChildIndex(DisplayObject* child, size_t index) {
     DisplayObjectPtr c = children_[static_cast<size_t>(i)];
     children_.erase(children_.begin() + i);
     index = std::min(index, children_.size());
+    if (index != static_cast<size_t>(i)) forgetDrawn(*c, true);  // it now covers, or is covered by, others
     children_.insert(children_.begin() + static_cast<long>(index), c);
 }
 
@@ -182,13 +207,36 @@ DisplayObject* Stage::objectUnder(Point p) {
 void Stage::renderFrame(cairo_t* cr, double deviceScale) const {
     cairo_save(cr);
     cairo_scale(cr, deviceScale, deviceScale);
+    RenderContext rc{cr, deviceScale};
+    renderContent(rc);
+    cairo_restore(cr);
+}
+
+void Stage::renderContent(RenderContext& rc) const {
+    cairo_t* cr = rc.cr;
     cairo_set_source_rgb(cr, ((backgroundColor >> 16) & 255) / 255.0, ((backgroundColor >> 8) & 255) / 255.0,
                          (backgroundColor & 255) / 255.0);
     cairo_rectangle(cr, 0, 0, width, height);
     cairo_fill(cr);
-    RenderContext rc{cr, deviceScale};
     render(rc);
-    cairo_restore(cr);
+}
+
+void Stage::damage(const PixelRect& r) {
+    if (r.empty()) return;
+    // Many removals between two renders (a long headless run) are kept as one rectangle.
+    if (damage_.size() >= 256) {
+        PixelRect all = r;
+        for (const auto& d : damage_) all = all.united(d);
+        damage_.assign(1, all);
+        return;
+    }
+    damage_.push_back(r);
+}
+
+std::vector<PixelRect> Stage::takeDamage() {
+    std::vector<PixelRect> out;
+    out.swap(damage_);
+    return out;
 }
 
 }  // namespace rt

@@ -16,10 +16,30 @@ namespace rt {
 
 class Container;
 class Stage;
+class RasterCache;
+class Renderer;
 
 struct RenderContext {
     cairo_t* cr = nullptr;
     double deviceScale = 1;  // device pixels per stage unit, for crisp text
+    // Retained drawing: only objects whose recorded pixels meet this device rectangle are drawn, and
+    // nothing painted before `fromOrder` (what an opaque object above hides).
+    const PixelRect* clip = nullptr;
+    uint32_t fromOrder = 0;
+    // Rasters of art that does not change between frames; none: everything is drawn from its vectors.
+    RasterCache* rasters = nullptr;
+};
+
+// What the renderer last put in the back buffer for an object: where, drawn how. Kept by the object, read
+// and written by the one renderer that draws its stage.
+struct DrawRecord {
+    bool drawn = false;  // a leaf: its pixels are in the buffer; a container: something inside it is
+    PixelRect bounds;    // device pixels (a container: all its drawn children)
+    PixelRect opaque;    // device pixels it alone covers in full (empty: none)
+    Matrix matrix;       // own coordinates to device pixels
+    uint64_t context = 0;  // the alphas and masks above it
+    uint64_t content = 0;
+    uint32_t firstOrder = 0, lastOrder = 0;  // paint order of the leaves it holds
 };
 
 class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {
@@ -54,7 +74,18 @@ public:
     Rect boundsInParent() const { return localMatrix().mapRect(contentBounds()); }
     Rect boundsOnStage() const { return globalMatrix().mapRect(contentBounds()); }
 
-    // Draws the object in its own coordinates (the caller has applied its transform).
+    // Where its drawing may put ink, in own coordinates, when shown at `pixelScale` device pixels per unit.
+    virtual Rect paintBounds(double pixelScale) const { return contentBounds(); }
+    // A rectangle (own coordinates) that its drawing covers fully opaque; empty when none.
+    virtual Rect opaqueBounds() const { return {}; }
+    // Changes with anything that alters what the object draws in its own coordinates. Objects whose
+    // drawing changes call contentChanged().
+    virtual uint64_t contentStamp() const { return contentVersion_; }
+    // Art that costs more to draw than to copy: the renderer keeps its raster per device transform.
+    virtual bool cachesRaster() const { return false; }
+
+    // Draws the object in its own coordinates (the caller has applied its transform). Containers draw
+    // their children only.
     virtual void render(RenderContext& rc) const {}
     // Draws with transform, visibility and alpha.
     void renderWithTransform(RenderContext& rc) const;
@@ -75,9 +106,15 @@ public:
     // Set by the timeline when it placed the object on a frame range.
     int placementId = -1;
 
+protected:
+    void contentChanged() { ++contentVersion_; }
+
 private:
     friend class Container;
+    friend class Renderer;
     Container* parent_ = nullptr;
+    uint64_t contentVersion_ = 0;
+    mutable DrawRecord drawn_;
 };
 
 using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
@@ -112,6 +149,8 @@ public:
     DisplayObject* hitTest(Point inParent) override;
 
 private:
+    // The pixels an object (and everything in it) left in the buffer are to be drawn again.
+    void forgetDrawn(DisplayObject& o, bool keepRecords);
     std::vector<DisplayObjectPtr> children_;
 };
 
@@ -125,7 +164,18 @@ public:
     uint32_t backgroundColor = 0x000000;
     // The object under a stage point, or the stage itself when nothing else is there.
     DisplayObject* objectUnder(Point stagePoint);
+    // The whole stage drawn afresh from its vectors.
     void renderFrame(cairo_t* cr, double deviceScale) const;
+    // The whole stage, with the context's options (scale already applied to rc.cr).
+    void renderContent(RenderContext& rc) const;
+
+    // Device pixels where objects were drawn and have since left the display list or changed places in it;
+    // the renderer takes them with the rest of a tick's damage.
+    void damage(const PixelRect& r);
+    std::vector<PixelRect> takeDamage();
+
+private:
+    std::vector<PixelRect> damage_;
 };
 
 // Makes an object of class T and returns it as shared (the display list shares ownership).

@@ -28,6 +28,7 @@ struct Matrix {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
     static Matrix compose(double x, double y, double sx, double sy, double rotationDeg) {
+        if (rotationDeg == 0) return {sx, 0, 0, sy, x, y};
         double r = rotationDeg * M_PI / 180.0;
         double cs = std::cos(r), sn = std::sin(r);
         return {cs * sx, sn * sx, -sn * sy, cs * sy, x, y};
@@ -43,6 +44,9 @@ struct Matrix {
         if (det == 0) return {0, 0, 0, 0, 0, 0};
         return {d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
     }
+    bool operator==(const Matrix&) const = default;
+    bool upright() const { return b == 0 && c == 0; }
+    double determinant() const { return a * d - b * c; }
     Rect mapRect(const Rect& r) const {
         if (r.empty()) return {};
         Point p[4] = {apply({r.x, r.y}), apply({r.x + r.width, r.y}), apply({r.x, r.y + r.height}),
@@ -52,6 +56,53 @@ struct Matrix {
             l = std::min(l, q.x), t = std::min(t, q.y), rr = std::max(rr, q.x), bb = std::max(bb, q.y);
         }
         return {l, t, rr - l, bb - t};
+    }
+};
+
+// A rectangle of whole device pixels: [x, x + w) by [y, y + h).
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+    long area() const { return empty() ? 0 : static_cast<long>(w) * h; }
+    bool operator==(const PixelRect&) const = default;
+    int right() const { return x + w; }
+    int bottom() const { return y + h; }
+    bool intersects(const PixelRect& o) const {
+        return !empty() && !o.empty() && x < o.right() && o.x < right() && y < o.bottom() && o.y < bottom();
+    }
+    bool contains(const PixelRect& o) const {
+        return !empty() && o.x >= x && o.y >= y && o.right() <= right() && o.bottom() <= bottom();
+    }
+    PixelRect intersected(const PixelRect& o) const {
+        int l = std::max(x, o.x), t = std::max(y, o.y), r = std::min(right(), o.right()), b = std::min(bottom(), o.bottom());
+        return r > l && b > t ? PixelRect{l, t, r - l, b - t} : PixelRect{};
+    }
+    PixelRect united(const PixelRect& o) const {
+        if (empty()) return o;
+        if (o.empty()) return *this;
+        int l = std::min(x, o.x), t = std::min(y, o.y), r = std::max(right(), o.right()), b = std::max(bottom(), o.bottom());
+        return {l, t, r - l, b - t};
+    }
+    // The pixels a rectangle touches, widened by `margin` pixels on every side.
+    static PixelRect covering(const Rect& r, int margin = 0) {
+        if (r.empty() || !std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) || !std::isfinite(r.height))
+            return {};
+        double l = std::floor(r.x) - margin, t = std::floor(r.y) - margin;
+        double rr = std::ceil(r.x + r.width) + margin, b = std::ceil(r.y + r.height) + margin;
+        constexpr double lim = 1 << 28;
+        l = std::clamp(l, -lim, lim), t = std::clamp(t, -lim, lim), rr = std::clamp(rr, -lim, lim), b = std::clamp(b, -lim, lim);
+        return {static_cast<int>(l), static_cast<int>(t), static_cast<int>(rr - l), static_cast<int>(b - t)};
+    }
+    // The pixels a rectangle covers whole, less `margin` pixels on every side.
+    static PixelRect inside(const Rect& r, int margin = 0) {
+        if (r.empty() || !std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) || !std::isfinite(r.height))
+            return {};
+        constexpr double lim = 1 << 28;
+        double l = std::clamp(std::ceil(r.x) + margin, -lim, lim), t = std::clamp(std::ceil(r.y) + margin, -lim, lim);
+        double rr = std::clamp(std::floor(r.x + r.width) - margin, -lim, lim);
+        double b = std::clamp(std::floor(r.y + r.height) - margin, -lim, lim);
+        if (rr <= l || b <= t) return {};
+        return {static_cast<int>(l), static_cast<int>(t), static_cast<int>(rr - l), static_cast<int>(b - t)};
     }
 };
 

@@ -1,5 +1,6 @@
 #include "runtime/display/Shape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -35,14 +36,46 @@ void paintPath(cairo_t* cr, const Paint& p) {
 }
 }  // namespace
 
-Shape& Shape::rect(double x, double y, double w, double h, Paint p) {
-    items_.push_back({{x, y, w, h}, [=](cairo_t* cr) { cairo_rectangle(cr, x, y, w, h); }, nullptr, std::move(p)});
+namespace {
+bool opaqueFill(const Paint& p) {
+    if (!p.gradient.empty()) {
+        for (const auto& s : p.gradient)
+            if ((s.color >> 24) != 255) return false;
+        return true;
+    }
+    return (p.fill >> 24) == 255;
+}
+}  // namespace
+
+Shape& Shape::add(Item item) {
+    item.ink = item.bounds;
+    if (item.buildPath && item.paint.stroke) {
+        // The stroke's reach, joins included, as Cairo works it out.
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        cairo_t* cr = cairo_create(s);
+        item.buildPath(cr);
+        cairo_set_line_width(cr, item.paint.strokeWidth);
+        double x0, y0, x1, y1;
+        cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
+        cairo_destroy(cr);
+        cairo_surface_destroy(s);
+        if (x1 > x0 && y1 > y0) item.ink = item.ink.united({x0, y0, x1 - x0, y1 - y0});
+    }
+    items_.push_back(std::move(item));
+    contentChanged();
     return *this;
+}
+
+Shape& Shape::rect(double x, double y, double w, double h, Paint p) {
+    Item i{{x, y, w, h}, [=](cairo_t* cr) { cairo_rectangle(cr, x, y, w, h); }, nullptr, std::move(p)};
+    i.plain = i.paint.gradient.empty() && !i.paint.stroke;
+    i.opaque = opaqueFill(i.paint) && w > 0 && h > 0;
+    return add(std::move(i));
 }
 
 Shape& Shape::roundRect(double x, double y, double w, double h, double r, Paint p) {
     r = std::min({r, w / 2, h / 2});
-    items_.push_back({{x, y, w, h},
+    return add({{x, y, w, h},
                       [=](cairo_t* cr) {
                           cairo_new_sub_path(cr);
                           cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
@@ -52,17 +85,15 @@ Shape& Shape::roundRect(double x, double y, double w, double h, double r, Paint 
                           cairo_close_path(cr);
                       },
                       nullptr, std::move(p)});
-    return *this;
 }
 
 Shape& Shape::circle(double cx, double cy, double r, Paint p) {
-    items_.push_back({{cx - r, cy - r, 2 * r, 2 * r},
-                      [=](cairo_t* cr) {
-                          cairo_new_sub_path(cr);
-                          cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-                      },
-                      nullptr, std::move(p)});
-    return *this;
+    return add({{cx - r, cy - r, 2 * r, 2 * r},
+                [=](cairo_t* cr) {
+                    cairo_new_sub_path(cr);
+                    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+                },
+                nullptr, std::move(p)});
 }
 
 Shape& Shape::path(std::vector<Point> pts, bool closed, Paint p) {
@@ -72,25 +103,39 @@ Shape& Shape::path(std::vector<Point> pts, bool closed, Paint p) {
         for (auto& q : pts) l = std::min(l, q.x), t = std::min(t, q.y), r = std::max(r, q.x), bt = std::max(bt, q.y);
         b = {l, t, std::max(r - l, 0.001), std::max(bt - t, 0.001)};
     }
-    items_.push_back({b,
-                      [pts, closed](cairo_t* cr) {
-                          for (size_t i = 0; i < pts.size(); ++i)
-                              i == 0 ? cairo_move_to(cr, pts[i].x, pts[i].y) : cairo_line_to(cr, pts[i].x, pts[i].y);
-                          if (closed) cairo_close_path(cr);
-                      },
-                      nullptr, std::move(p)});
-    return *this;
+    return add({b,
+                [pts, closed](cairo_t* cr) {
+                    for (size_t i = 0; i < pts.size(); ++i)
+                        i == 0 ? cairo_move_to(cr, pts[i].x, pts[i].y) : cairo_line_to(cr, pts[i].x, pts[i].y);
+                    if (closed) cairo_close_path(cr);
+                },
+                nullptr, std::move(p)});
 }
 
-Shape& Shape::custom(Rect bounds, std::function<void(cairo_t*)> draw) {
-    items_.push_back({bounds, nullptr, std::move(draw), {}});
-    return *this;
-}
+Shape& Shape::custom(Rect bounds, std::function<void(cairo_t*)> draw) { return add({bounds, nullptr, std::move(draw), {}}); }
 
 Rect Shape::contentBounds() const {
     Rect r;
     for (const auto& i : items_) r = r.united(i.bounds);
     return r;
+}
+
+Rect Shape::paintBounds(double) const {
+    Rect r;
+    for (const auto& i : items_) r = r.united(i.ink);
+    return r;
+}
+
+Rect Shape::opaqueBounds() const {
+    // The largest opaque rectangle: what lies below it there needs no drawing.
+    Rect best;
+    for (const auto& i : items_)
+        if (i.opaque && i.bounds.width * i.bounds.height > best.width * best.height) best = i.bounds;
+    return best;
+}
+
+bool Shape::cachesRaster() const {
+    return std::any_of(items_.begin(), items_.end(), [](const Item& i) { return !i.plain; });
 }
 
 void Shape::render(RenderContext& rc) const {
@@ -124,7 +169,9 @@ cairo_surface_t* loadPng(const std::string& path) {
 }
 }  // namespace
 
-Bitmap::Bitmap(const std::string& relativePath) : surface_(loadPng(appPath(relativePath))) {}
+Bitmap::Bitmap(const std::string& relativePath) : surface_(loadPng(appPath(relativePath))) {
+    opaque_ = surface_ && cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24;
+}
 
 Bitmap::~Bitmap() {
     if (surface_) cairo_surface_destroy(surface_);

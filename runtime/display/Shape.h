@@ -51,9 +51,15 @@ public:
     Shape& path(std::vector<Point> points, bool closed, Paint p);
     // Free drawing for artwork the primitives above don't cover; bounds as given.
     Shape& custom(Rect bounds, std::function<void(cairo_t*)> draw);
-    void clear() { items_.clear(); }
+    void clear() {
+        items_.clear();
+        contentChanged();
+    }
 
     Rect contentBounds() const override;
+    Rect paintBounds(double pixelScale) const override;
+    Rect opaqueBounds() const override;
+    bool cachesRaster() const override;
     void render(RenderContext& rc) const override;
 
 private:
@@ -62,7 +68,11 @@ private:
         std::function<void(cairo_t*)> buildPath;  // null for custom
         std::function<void(cairo_t*)> draw;       // custom only
         Paint paint;
+        Rect ink;            // bounds with the stroke
+        bool plain = false;  // an axis-aligned rectangle in one colour: cheaper drawn than copied
+        bool opaque = false;  // a rectangle whose fill hides what is below
     };
+    Shape& add(Item item);
     std::vector<Item> items_;
 };
 
@@ -78,10 +88,12 @@ public:
     double width() const;
     double height() const;
     Rect contentBounds() const override { return {0, 0, width(), height()}; }
+    Rect opaqueBounds() const override { return opaque_ ? contentBounds() : Rect{}; }
     void render(RenderContext& rc) const override;
 
 private:
     cairo_surface_t* surface_ = nullptr;
+    bool opaque_ = false;  // no pixel lets the background through
 };
 
 }  // namespace rt

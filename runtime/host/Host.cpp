@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cctype>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "runtime/display/Renderer.h"
 #include "runtime/host/FrameLoop.h"
 #include "runtime/io/Store.h"
 #include "runtime/timeline/Clip.h"
@@ -37,6 +39,10 @@ bool parseHostOptions(int argc, char** argv, HostOptions& o) {
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--render-every-tick") {
+            o.renderEveryTick = true;
+        } else if (a == "--check-damage") {
+            o.checkDamage = true;
         } else if (a == "--scenario") {
             if (!value(o.scenario)) return false;
         } else if (a == "--app-dir") {
@@ -145,16 +151,79 @@ DisplayObject* findVisible(const std::string& path, std::string& why) {
     return o;
 }
 
+// The first pixel where two frames of the same size differ by more than one step of rounding.
+bool firstDifference(cairo_surface_t* a, cairo_surface_t* b, int& x, int& y, uint32_t& pa, uint32_t& pb) {
+    const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+    const int sa = cairo_image_surface_get_stride(a), sb = cairo_image_surface_get_stride(b);
+    const unsigned char* da = cairo_image_surface_get_data(a);
+    const unsigned char* db = cairo_image_surface_get_data(b);
+    for (y = 0; y < h; ++y) {
+        const auto* ra = reinterpret_cast<const uint32_t*>(da + static_cast<ptrdiff_t>(y) * sa);
+        const auto* rb = reinterpret_cast<const uint32_t*>(db + static_cast<ptrdiff_t>(y) * sb);
+        if (std::memcmp(ra, rb, static_cast<size_t>(w) * 4) == 0) continue;
+        for (x = 0; x < w; ++x) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                int ca = (ra[x] >> shift) & 255, cb = (rb[x] >> shift) & 255;
+                if (std::abs(ca - cb) > 1) {
+                    pa = ra[x], pb = rb[x];
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 struct Driver {
     std::ostream& out;
+    ScenarioOptions options;
     int lineNo = 0;
+    // The retained frame: what `shot` writes.
+    Renderer renderer;
+    cairo_surface_t* fresh = nullptr;
+    std::string damageFault;
 
+    Driver(std::ostream& o, const ScenarioOptions& opts) : out(o), options(opts) {
+        renderer.setSize(static_cast<int>(kStageWidth), static_cast<int>(kStageHeight), 1.0);
+    }
+    ~Driver() {
+        if (fresh) cairo_surface_destroy(fresh);
+    }
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    void render() {
+        Stage& stage = FrameLoop::instance().stage();
+        renderer.render(stage);
+        if (!options.checkDamage || !damageFault.empty()) return;
+        if (!fresh) fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, renderer.pixelWidth(), renderer.pixelHeight());
+        renderer.renderFresh(stage, fresh);
+        int x = 0, y = 0;
+        uint32_t got = 0, want = 0;
+        if (firstDifference(renderer.buffer(), fresh, x, y, got, want)) {
+            char b[200];
+            std::snprintf(b, sizeof b,
+                          "the retained frame differs from a full redraw at tick %lld: pixel (%d, %d) is %08x, "
+                          "redrawn %08x",
+                          static_cast<long long>(FrameLoop::instance().tickCount()), x, y, got, want);
+            damageFault = b;
+        }
+    }
     bool tick(int n = 1) {
         for (int i = 0; i < n; ++i) {
             FrameLoop::instance().runTick();
             if (Application::instance().exitRequested()) return false;
+            if (options.renderEveryTick || options.checkDamage) render();
+            if (!damageFault.empty()) return false;
         }
         return true;
+    }
+    bool writeShot(const std::string& file) {
+        render();
+        std::error_code ec;
+        auto parent = std::filesystem::path(file).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        return cairo_surface_write_to_png(renderer.buffer(), file.c_str()) == CAIRO_STATUS_SUCCESS;
     }
     void input(InputEvent::Type t, double x = 0, double y = 0, Key k = Key::None) {
         InputEvent e{t, x, y, k};
@@ -168,8 +237,8 @@ struct Driver {
 
 }  // namespace
 
-int runScenarioText(const std::string& text, std::ostream& out) {
-    Driver d{out};
+int runScenarioText(const std::string& text, std::ostream& out, const ScenarioOptions& options) {
+    Driver d{out, options};
     std::istringstream in(text);
     std::string line;
     auto& loop = FrameLoop::instance();
@@ -231,7 +300,7 @@ int runScenarioText(const std::string& text, std::ostream& out) {
         } else if (cmd == "shot") {
             std::string file;
             if (!(words >> file)) return d.fail("shot wants a file");
-            if (!writeStagePng(file)) return d.fail("cannot write " + file);
+            if (!d.writeShot(file)) return d.fail("cannot write " + file);
         } else if (cmd == "state") {
             auto& r = HostReports::instance();
             Json s = r.state ? r.state() : Json::object();
@@ -259,6 +328,7 @@ int runScenarioText(const std::string& text, std::ostream& out) {
             return d.fail("unknown command " + cmd);
         }
         out.flush();
+        if (!d.damageFault.empty()) return d.fail(d.damageFault);
         if (!running) {
             out << "exited at tick " << loop.tickCount() << "\n";
             return 0;
@@ -267,7 +337,7 @@ int runScenarioText(const std::string& text, std::ostream& out) {
     return 0;
 }
 
-int runScenario(const std::string& file, std::ostream& out) {
+int runScenario(const std::string& file, std::ostream& out, const ScenarioOptions& options) {
     std::ifstream f(file);
     if (!f) {
         std::cerr << "pelumara: cannot read scenario " << file << "\n";
@@ -275,7 +345,7 @@ int runScenario(const std::string& file, std::ostream& out) {
     }
     std::stringstream ss;
     ss << f.rdbuf();
-    return runScenarioText(ss.str(), out);
+    return runScenarioText(ss.str(), out, options);
 }
 
 int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>& makeRoot) {
@@ -300,7 +370,9 @@ int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>&
         return 1;
     }
     loop.stage().addChild(makeRoot());
-    const int status = options.headless ? runScenario(options.scenario, std::cout) : runWindow();
+    const int status = options.headless
+                           ? runScenario(options.scenario, std::cout, {options.renderEveryTick, options.checkDamage})
+                           : runWindow();
     // However the app ended, the stores' queued writes are made and folded into their files first.
     LocalStore::closeAll();
     return status;

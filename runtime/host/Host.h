@@ -17,6 +17,16 @@ struct HostOptions {
     std::string arch;       // overrides the reported processor architecture
     int loadLatency = 1;    // headless: ticks before a file load completes
     std::string describe;   // a library class to describe, instead of running
+    bool renderEveryTick = false;  // headless: render after every tick, not only for `shot`
+    bool checkDamage = false;      // headless: after every tick, the retained frame must equal a full redraw
+};
+
+// How the scenario driver renders.
+struct ScenarioOptions {
+    bool renderEveryTick = false;
+    // Renders after every tick and draws the whole stage afresh beside it; the run fails at the first
+    // tick where the two differ.
+    bool checkDamage = false;
 };
 
 // Parses the command line; returns false (after one line on standard error) on a bad option.
@@ -35,8 +45,8 @@ int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>&
 // Pieces of the headless host, usable from tests.
 Json describeClass(const std::string& className);  // null when the class is unknown
 Json describeTree(const DisplayObject& o);
-int runScenario(const std::string& file, std::ostream& out);
-int runScenarioText(const std::string& text, std::ostream& out);
+int runScenario(const std::string& file, std::ostream& out, const ScenarioOptions& options = {});
+int runScenarioText(const std::string& text, std::ostream& out, const ScenarioOptions& options = {});
 // Writes the stage as it looks now, at scale 1.
 bool writeStagePng(const std::string& file);
 

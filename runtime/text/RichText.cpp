@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <functional>
 
 #include "runtime/text/Text.h"
 #include "runtime/text/TextLayout.h"
@@ -44,9 +45,21 @@ void RichText::setText(const std::string& text) {
     SpanStyle style = spans_.empty() ? SpanStyle{} : spans_.front().style;
     spans_ = {Span{text, style}};
     text_ = text;
+    contentChanged();
 }
 
 void RichText::render(RenderContext& rc) const { renderLook(rc, text::lookOf(format_, spans_)); }
+
+Rect RichText::paintBounds(double pixelScale) const {
+    const double scale = text::rasterScale(pixelScale);
+    if (ink_.content != contentStamp() || ink_.scale != scale) {
+        auto r = text::rasterFor(text::lookOf(format_, spans_), scale);
+        ink_.content = contentStamp();
+        ink_.scale = scale;
+        ink_.ink = r->surface ? Rect{r->dx / scale, r->dy / scale, r->pixelWidth / scale, r->pixelHeight / scale} : Rect{};
+    }
+    return ink_.ink;
+}
 
 bool RichText::describeText(Json& out) const {
     describe(out, text_, format_.width, format_.height, spans_.empty() ? SpanStyle{} : spans_.front().style);
@@ -77,6 +90,17 @@ bool TextField::describeText(Json& out) const {
     s.color = defaultFormat.color;
     describe(out, text_, width, height, s);
     return true;
+}
+
+uint64_t TextField::contentStamp() const {
+    uint64_t h = DisplayObject::contentStamp();
+    auto add = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    add(std::hash<std::string>{}(text_));
+    add(std::hash<std::string>{}(defaultFormat.family));
+    for (double v : {width, height, defaultFormat.size, defaultFormat.indent}) add(std::hash<double>{}(v));
+    add(static_cast<size_t>(defaultFormat.color));
+    add(static_cast<size_t>(defaultFormat.align) * 4 + (defaultFormat.bold ? 2 : 0) + (wordWrap ? 1 : 0));
+    return h;
 }
 
 int TextField::unknownGlyphs(double deviceScale) const {

@@ -58,6 +58,8 @@ public:
     void setText(const std::string& text);
 
     Rect contentBounds() const override { return {0, 0, format_.width, format_.height}; }
+    // Glyphs may reach past the box.
+    Rect paintBounds(double pixelScale) const override;
     void render(RenderContext& rc) const override;
     const std::string* shownText() const override { return &text_; }
     bool describeText(Json& out) const override;
@@ -72,6 +74,12 @@ private:
     RichTextFormat format_;
     std::vector<Span> spans_;
     std::string text_;
+    // The ink of the last raster asked for, by content and scale.
+    mutable struct {
+        uint64_t content = ~0ull;
+        double scale = 0;
+        Rect ink;
+    } ink_;
 };
 
 using RichTextPtr = std::shared_ptr<RichText>;
@@ -95,9 +103,14 @@ public:
     bool wordWrap = false;
     TextFieldFormat defaultFormat;
     const std::string& text() const { return text_; }
-    void setText(const std::string& t) { text_ = t; }
+    void setText(const std::string& t) {
+        text_ = t;
+        contentChanged();
+    }
 
     Rect contentBounds() const override { return {0, 0, width, height}; }
+    // The text and the format fields, which may be set directly.
+    uint64_t contentStamp() const override;
     // Drawn clipped to its box, two units in from its edges.
     void render(RenderContext& rc) const override;
     const std::string* shownText() const override { return &text_; }

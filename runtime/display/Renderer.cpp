@@ -1,0 +1,351 @@
+#include "runtime/display/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace rt {
+
+namespace {
+
+// Device pixels added around every object's ink: antialiased edges, text snapped to the pixel grid,
+// filtered bitmaps.
+constexpr int kMargin = 2;
+// Rasters larger than this are not kept: such art is drawn from its vectors.
+constexpr long kMaxRasterPixels = 4L << 20;
+
+uint64_t mix(uint64_t h, uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
+uint64_t bitsOf(double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+}
+uint64_t mix(uint64_t h, double v) { return mix(h, bitsOf(v)); }
+
+double pixelScaleOf(const Matrix& m) { return std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d)); }
+
+// A transform that moves by whole device pixels and does not scale: edges fall on pixel boundaries.
+bool onGrid(const Matrix& m) {
+    return m.a == 1 && m.d == 1 && m.b == 0 && m.c == 0 && m.tx == std::floor(m.tx) && m.ty == std::floor(m.ty);
+}
+
+}  // namespace
+
+// ---- raster cache ----
+
+RasterCache::~RasterCache() { clear(); }
+
+void RasterCache::drop(std::list<Entry>::iterator it) {
+    bytes_ -= it->bytes;
+    if (it->surface) cairo_surface_destroy(it->surface);
+    index_.erase(it->object);
+    order_.erase(it);
+}
+
+void RasterCache::clear() {
+    while (!order_.empty()) drop(order_.begin());
+}
+
+void RasterCache::trim() {
+    for (auto it = order_.begin(); it != order_.end();) {
+        auto next = std::next(it);
+        if (it->alive.expired()) drop(it);
+        it = next;
+    }
+    while (bytes_ > maxBytes_ && order_.size() > 1) drop(std::prev(order_.end()));
+}
+
+void RasterCache::setLimit(size_t maxBytes) {
+    maxBytes_ = maxBytes;
+    trim();
+}
+
+RasterCache::Stats RasterCache::stats() const {
+    Stats s = stats_;
+    s.entries = order_.size();
+    s.bytes = bytes_;
+    return s;
+}
+
+bool RasterCache::draw(const DisplayObject& o, RenderContext& rc, double alpha) {
+    std::weak_ptr<const DisplayObject> alive = o.weak_from_this();
+    if (alive.expired()) return false;
+    cairo_t* cr = rc.cr;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double ix = std::floor(m.x0), iy = std::floor(m.y0);
+    const double fx = m.x0 - ix, fy = m.y0 - iy;
+    if (!std::isfinite(fx) || !std::isfinite(fy)) return false;
+    const uint64_t content = o.contentStamp();
+    Entry* e = nullptr;
+    if (auto it = index_.find(&o); it != index_.end()) {
+        Entry& x = *it->second;
+        if (x.alive.lock().get() == &o && x.content == content && x.a == m.xx && x.b == m.yx && x.c == m.xy &&
+            x.d == m.yy && x.fx == fx && x.fy == fy) {
+            order_.splice(order_.begin(), order_, it->second);
+            e = &order_.front();
+            ++stats_.hits;
+        } else {
+            drop(it->second);
+        }
+    }
+    if (!e) {
+        Matrix dm{m.xx, m.yx, m.xy, m.yy, fx, fy};
+        PixelRect r = PixelRect::covering(dm.mapRect(o.paintBounds(pixelScaleOf(dm))), 1);
+        if (r.empty() || r.area() > kMaxRasterPixels) return false;
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.w, r.h);
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(s);
+            return false;
+        }
+        cairo_t* c2 = cairo_create(s);
+        cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, fx - r.x, fy - r.y};
+        cairo_set_matrix(c2, &cm);
+        RenderContext inner{c2, rc.deviceScale};
+        o.render(inner);
+        cairo_destroy(c2);
+        cairo_surface_flush(s);
+        Entry n;
+        n.object = &o;
+        n.alive = alive;
+        n.content = content;
+        n.a = m.xx, n.b = m.yx, n.c = m.xy, n.d = m.yy, n.fx = fx, n.fy = fy;
+        n.ox = r.x, n.oy = r.y;
+        n.surface = s;
+        n.bytes = static_cast<size_t>(cairo_image_surface_get_stride(s)) * static_cast<size_t>(r.h);
+        order_.push_front(n);
+        index_[&o] = order_.begin();
+        bytes_ += n.bytes;
+        ++stats_.rasterised;
+        while (bytes_ > maxBytes_ && order_.size() > 1) drop(std::prev(order_.end()));
+        e = &order_.front();
+    }
+    const double x = ix + e->ox, y = iy + e->oy;
+    const int w = cairo_image_surface_get_width(e->surface), h = cairo_image_surface_get_height(e->surface);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, e->surface, x, y);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, x, y, w, h);
+    if (alpha >= 1) {
+        cairo_fill(cr);
+    } else {
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_restore(cr);
+    return true;
+}
+
+// ---- damage ----
+
+std::vector<PixelRect> mergeDamage(std::vector<PixelRect> rects, const PixelRect& bounds) {
+    std::vector<PixelRect> out;
+    out.reserve(rects.size());
+    for (const auto& r : rects) {
+        PixelRect c = r.intersected(bounds);
+        if (!c.empty()) out.push_back(c);
+    }
+    if (out.size() > 64) {
+        PixelRect all;
+        for (const auto& r : out) all = all.united(r);
+        return {all};
+    }
+    // Join the pair whose union adds the fewest pixels not damaged, while that is little or the list is long.
+    constexpr long kSlack = 2048;
+    constexpr size_t kMaxRects = 8;
+    while (out.size() > 1) {
+        long best = -1;
+        size_t bi = 0, bj = 0;
+        for (size_t i = 0; i < out.size(); ++i)
+            for (size_t j = i + 1; j < out.size(); ++j) {
+                long waste = out[i].united(out[j]).area() - out[i].area() - out[j].area() +
+                             out[i].intersected(out[j]).area();
+                if (best < 0 || waste < best) best = waste, bi = i, bj = j;
+            }
+        if (best > kSlack && out.size() <= kMaxRects) break;
+        out[bi] = out[bi].united(out[bj]);
+        out.erase(out.begin() + static_cast<long>(bj));
+    }
+    return out;
+}
+
+// ---- renderer ----
+
+struct Renderer::Walk {
+    bool full = false;
+    uint32_t order = 0;
+    std::vector<PixelRect> damage;
+};
+
+Renderer::~Renderer() {
+    if (target_) cairo_surface_destroy(target_);
+}
+
+void Renderer::setSize(int pixelWidth, int pixelHeight, double scale) {
+    if (target_ && pixelWidth == this->pixelWidth() && pixelHeight == this->pixelHeight() && scale == scale_) return;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, pixelWidth), std::max(1, pixelHeight));
+    setTarget(s, scale);
+    cairo_surface_destroy(s);
+}
+
+void Renderer::setTarget(cairo_surface_t* target, double scale) {
+    if (target) cairo_surface_reference(target);
+    if (target_) cairo_surface_destroy(target_);
+    target_ = target;
+    scale_ = scale > 0 && std::isfinite(scale) ? scale : 1;
+    full_ = true;
+}
+
+int Renderer::pixelWidth() const { return target_ ? cairo_image_surface_get_width(target_) : 0; }
+int Renderer::pixelHeight() const { return target_ ? cairo_image_surface_get_height(target_) : 0; }
+
+void Renderer::record(const DisplayObject& o, const Matrix& parent, uint64_t context, PixelRect clip, bool shown,
+                      bool solid, Walk& w) {
+    DrawRecord& rec = o.drawn_;
+    const Matrix m = parent * o.localMatrix();
+    bool here = shown && o.visible && o.alpha > 0 && m.determinant() != 0 && std::isfinite(m.determinant());
+    context = mix(context, o.alpha);
+    if (o.alpha < 1) solid = false;
+    if (o.mask) {
+        const Rect& k = *o.mask;
+        Rect onDevice = parent.mapRect(k);
+        clip = clip.intersected(PixelRect::covering(onDevice));
+        for (double v : {k.x, k.y, k.width, k.height, parent.a, parent.b, parent.c, parent.d, parent.tx, parent.ty})
+            context = mix(context, v);
+        // Only an upright window on whole pixels leaves what it shows fully covered up to its edges.
+        if (!parent.upright() || PixelRect::inside(onDevice) != PixelRect::covering(onDevice)) solid = false;
+    }
+    if (clip.empty()) here = false;
+
+    if (auto* c = dynamic_cast<const Container*>(&o)) {
+        if (!here && !rec.drawn) return;  // nothing of it is shown, and nothing of it is in the buffer
+        PixelRect all;
+        bool any = false;
+        const uint32_t first = w.order + 1;
+        for (const auto& child : c->children()) {
+            record(*child, m, context, clip, here, solid, w);
+            if (child->drawn_.drawn) {
+                all = all.united(child->drawn_.bounds);
+                any = true;
+            }
+        }
+        rec.drawn = any;
+        rec.bounds = all;
+        rec.firstOrder = first;
+        rec.lastOrder = w.order;
+        return;
+    }
+
+    PixelRect b;
+    if (here) {
+        b = PixelRect::covering(m.mapRect(o.paintBounds(pixelScaleOf(m))), kMargin).intersected(clip);
+        here = !b.empty();
+    }
+    if (!here) {
+        if (rec.drawn) w.damage.push_back(rec.bounds);
+        rec.drawn = false;
+        return;
+    }
+    const uint64_t content = o.contentStamp();
+    const uint32_t order = ++w.order;
+    PixelRect opaque;
+    if (solid && m.upright()) {
+        Rect ob = o.opaqueBounds();
+        if (!ob.empty()) opaque = PixelRect::inside(m.mapRect(ob), onGrid(m) ? 0 : 1).intersected(clip);
+    }
+    if (!w.full && (!rec.drawn || rec.matrix != m || rec.context != context || rec.content != content || rec.bounds != b)) {
+        if (rec.drawn) w.damage.push_back(rec.bounds);
+        w.damage.push_back(b);
+    }
+    rec.drawn = true;
+    rec.bounds = b;
+    rec.opaque = opaque;
+    rec.matrix = m;
+    rec.context = context;
+    rec.content = content;
+    rec.firstOrder = rec.lastOrder = order;
+}
+
+const DisplayObject* Renderer::occluder(const DisplayObject& o, const PixelRect& r) const {
+    const DrawRecord& rec = o.drawn_;
+    if (!rec.drawn || !rec.bounds.intersects(r)) return nullptr;
+    if (auto* c = dynamic_cast<const Container*>(&o)) {
+        const auto& kids = c->children();
+        for (size_t i = kids.size(); i-- > 0;)
+            if (const DisplayObject* hit = occluder(*kids[i], r)) return hit;
+        return nullptr;
+    }
+    return rec.opaque.contains(r) ? &o : nullptr;
+}
+
+void Renderer::drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r) {
+    cairo_save(cr);
+    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+    cairo_clip(cr);
+    cairo_scale(cr, scale_, scale_);
+    const DisplayObject* top = occluder(stage, r);
+    if (!top) {
+        // As a fresh frame starts: nothing, then the stage's colour.
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        const uint32_t bg = stage.backgroundColor;
+        cairo_set_source_rgb(cr, ((bg >> 16) & 255) / 255.0, ((bg >> 8) & 255) / 255.0, (bg & 255) / 255.0);
+        cairo_rectangle(cr, 0, 0, stage.width, stage.height);
+        cairo_fill(cr);
+    }
+    RenderContext rc{cr, scale_, &r, top ? top->drawn_.firstOrder : 0, &rasters_};
+    stage.render(rc);
+    cairo_restore(cr);
+}
+
+const std::vector<PixelRect>& Renderer::render(Stage& stage) {
+    drawnRects_.clear();
+    if (!target_) return drawnRects_;
+    const PixelRect all{0, 0, pixelWidth(), pixelHeight()};
+    // A different stage, or one whose colour changed, is drawn whole.
+    if (&stage != lastStage_ || lastStageAlive_.expired() != stage.weak_from_this().expired() ||
+        stage.backgroundColor != background_)
+        full_ = true;
+    Walk w;
+    w.full = full_;
+    record(stage, Matrix{scale_, 0, 0, scale_, 0, 0}, 0, all, true, true, w);
+    std::vector<PixelRect> damage = stage.takeDamage();
+    if (full_) {
+        damage.assign(1, all);
+    } else {
+        damage.insert(damage.end(), w.damage.begin(), w.damage.end());
+    }
+    full_ = false;
+    lastStage_ = &stage;
+    lastStageAlive_ = stage.weak_from_this();
+    background_ = stage.backgroundColor;
+    drawnRects_ = mergeDamage(std::move(damage), all);
+    if (drawnRects_.empty()) return drawnRects_;
+    cairo_surface_flush(target_);
+    cairo_t* cr = cairo_create(target_);
+    for (const auto& r : drawnRects_) {
+        drawRect(stage, cr, r);
+        stats_.pixels += static_cast<uint64_t>(r.area());
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(target_);
+    if (++stats_.renders % 64 == 0) rasters_.trim();
+    return drawnRects_;
+}
+
+void Renderer::renderFresh(const Stage& stage, cairo_surface_t* into) {
+    cairo_t* cr = cairo_create(into);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_scale(cr, scale_, scale_);
+    RenderContext rc{cr, scale_, nullptr, 0, &rasters_};
+    stage.renderContent(rc);
+    cairo_destroy(cr);
+    cairo_surface_flush(into);
+}
+
+}  // namespace rt

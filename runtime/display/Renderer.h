@@ -1,0 +1,114 @@
+// Retained drawing: a back buffer kept between ticks, into which only what changed is drawn again.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/display/DisplayObject.h"
+
+namespace rt {
+
+// Rasters of art that does not change from frame to frame, one per object, made at the device transform the
+// object is drawn at (its whole-pixel offset aside, so an object moved by whole pixels keeps its raster).
+class RasterCache {
+public:
+    RasterCache() = default;
+    RasterCache(const RasterCache&) = delete;
+    RasterCache& operator=(const RasterCache&) = delete;
+    ~RasterCache();
+
+    // Draws `o` (its transform applied to rc.cr) from its raster with `alpha`; false when it is not cached
+    // (too large, or not shared-owned), and the caller draws it itself.
+    bool draw(const DisplayObject& o, RenderContext& rc, double alpha);
+
+    struct Stats {
+        size_t rasterised = 0;  // rasters made since start
+        size_t hits = 0;
+        size_t entries = 0;
+        size_t bytes = 0;
+    };
+    Stats stats() const;
+    // Drops the rasters of objects that no longer exist, then the least recently used beyond the limit.
+    void trim();
+    void clear();
+    void setLimit(size_t maxBytes);
+
+private:
+    struct Entry {
+        const DisplayObject* object = nullptr;
+        std::weak_ptr<const DisplayObject> alive;
+        uint64_t content = 0;
+        double a = 0, b = 0, c = 0, d = 0, fx = 0, fy = 0;  // the device transform, less its whole pixels
+        int ox = 0, oy = 0;  // the raster's top left from the transform's whole-pixel origin
+        cairo_surface_t* surface = nullptr;
+        size_t bytes = 0;
+    };
+    void drop(std::list<Entry>::iterator it);
+    std::list<Entry> order_;  // most recently used first
+    std::unordered_map<const DisplayObject*, std::list<Entry>::iterator> index_;
+    size_t bytes_ = 0, maxBytes_ = 32u << 20;
+    Stats stats_;
+};
+
+// Draws one stage into a back buffer: each render finds what changed since the last one (every object's
+// transform, alpha, visibility, masks and content against what was drawn, and what left the list), and
+// draws only those pixels again, clipped. One renderer draws a stage at a time.
+class Renderer {
+public:
+    Renderer() = default;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    ~Renderer();
+
+    // A buffer of its own, `pixelWidth` x `pixelHeight`, the stage drawn at `scale` device pixels per unit.
+    void setSize(int pixelWidth, int pixelHeight, double scale);
+    // Someone else's pixels (an image surface, e.g. over a window's): kept referenced until replaced.
+    void setTarget(cairo_surface_t* target, double scale);
+    cairo_surface_t* buffer() const { return target_; }
+    double scale() const { return scale_; }
+    int pixelWidth() const;
+    int pixelHeight() const;
+
+    // Draws what changed since the last render; returns the device rectangles drawn (none: nothing changed,
+    // nothing drawn).
+    const std::vector<PixelRect>& render(Stage& stage);
+    // Everything is to be drawn again at the next render.
+    void invalidate() { full_ = true; }
+    // The whole stage drawn afresh into `into` (same size as the buffer), the records left alone.
+    void renderFresh(const Stage& stage, cairo_surface_t* into);
+
+    RasterCache& rasters() { return rasters_; }
+
+    struct Stats {
+        uint64_t renders = 0;  // renders that drew something
+        uint64_t pixels = 0;   // device pixels drawn
+    };
+    const Stats& stats() const { return stats_; }
+
+private:
+    struct Walk;
+    void record(const DisplayObject& o, const Matrix& parent, uint64_t context, PixelRect clip, bool shown,
+                bool solid, Walk& w);
+    const DisplayObject* occluder(const DisplayObject& o, const PixelRect& r) const;
+    void drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r);
+
+    cairo_surface_t* target_ = nullptr;
+    double scale_ = 1;
+    bool full_ = true;
+    uint32_t background_ = 0;
+    const Stage* lastStage_ = nullptr;
+    std::weak_ptr<const DisplayObject> lastStageAlive_;
+    std::vector<PixelRect> drawnRects_;
+    RasterCache rasters_;
+    Stats stats_;
+};
+
+// Merges damaged rectangles into a few that cover them, wasting little; clipped to `bounds`.
+std::vector<PixelRect> mergeDamage(std::vector<PixelRect> rects, const PixelRect& bounds);
+
+}  // namespace rt
