@@ -1,9 +1,8 @@
-// The window host: the 960 x 640 stage scaled to fit the window at its pixel resolution, letterboxed.
-#include <SDL.h>
-#include <cairo.h>
+#include "runtime/host/WindowHost.h"
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "runtime/host/FrameLoop.h"
 #include "runtime/host/Host.h"
@@ -12,16 +11,11 @@ namespace rt {
 
 namespace {
 
-struct Letterbox {
-    double scale = 1;
-    int offsetX = 0, offsetY = 0, width = 0, height = 0;
-};
-
-Letterbox fit(int pw, int ph) {
-    Letterbox l;
+WindowHost::Letterbox fit(int pw, int ph) {
+    WindowHost::Letterbox l;
     l.scale = std::max(0.01, std::min(pw / kStageWidth, ph / kStageHeight));
-    l.width = std::max(1, static_cast<int>(std::lround(kStageWidth * l.scale)));
-    l.height = std::max(1, static_cast<int>(std::lround(kStageHeight * l.scale)));
+    l.width = std::clamp(static_cast<int>(std::lround(kStageWidth * l.scale)), 1, std::max(1, pw));
+    l.height = std::clamp(static_cast<int>(std::lround(kStageHeight * l.scale)), 1, std::max(1, ph));
     l.offsetX = (pw - l.width) / 2;
     l.offsetY = (ph - l.height) / 2;
     return l;
@@ -29,123 +23,179 @@ Letterbox fit(int pw, int ph) {
 
 }  // namespace
 
+WindowHost::~WindowHost() {
+    if (view_) cairo_surface_destroy(view_);
+    if (staging_) SDL_FreeSurface(staging_);
+    renderer_.setTarget(nullptr, 1);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+bool WindowHost::open(int width, int height) {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as finger events, never twice
+    // The window's surface is drawn by Cairo; SDL is not to bring in a GPU context for it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        std::fprintf(stderr, "pelumara: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    stale_ = true;
+    return attach();
+}
+
+bool WindowHost::attach() {
+    if (view_) cairo_surface_destroy(view_);
+    view_ = nullptr;
+    if (staging_) SDL_FreeSurface(staging_);
+    staging_ = nullptr;
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!surface_) {
+        std::fprintf(stderr, "pelumara: cannot draw in the window: %s\n", SDL_GetError());
+        return false;
+    }
+    box_ = fit(surface_->w, surface_->h);
+    SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));  // the bars
+    const uint32_t format = surface_->format->format;
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        // Cairo draws into the window's own pixels.
+        auto* pixels = static_cast<unsigned char*>(surface_->pixels) + static_cast<ptrdiff_t>(box_.offsetY) * surface_->pitch +
+                       static_cast<ptrdiff_t>(box_.offsetX) * 4;
+        view_ = cairo_image_surface_create_for_data(pixels, format == SDL_PIXELFORMAT_RGB888 ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+                                                    box_.width, box_.height, surface_->pitch);
+        renderer_.setTarget(view_, box_.scale);
+    } else {
+        // Some other pixel layout: draw into a buffer of our own and let SDL convert what changed.
+        renderer_.setSize(box_.width, box_.height, box_.scale);
+        cairo_surface_t* b = renderer_.buffer();
+        staging_ = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(b), box_.width, box_.height, 32,
+                                                      cairo_image_surface_get_stride(b), SDL_PIXELFORMAT_ARGB8888);
+    }
+    stale_ = false;
+    exposed_ = true;
+    return true;
+}
+
+Point WindowHost::toStage(Point w) const {
+    int ww = 1, wh = 1, pw = 1, ph = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    double px = w.x * pw / std::max(1, ww), py = w.y * ph / std::max(1, wh);
+    return {(px - box_.offsetX) / box_.scale, (py - box_.offsetY) / box_.scale};
+}
+
+bool WindowHost::pollEvents() {
+    auto& loop = FrameLoop::instance();
+    auto pointer = [&](InputEvent::Type t, Point windowPoint) {
+        Point s = toStage(windowPoint);
+        loop.queueInput({t, s.x, s.y});
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: return false;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                pointer(e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Down : InputEvent::Up,
+                        {static_cast<double>(e.button.x), static_cast<double>(e.button.y)});
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                pointer(InputEvent::Move, {static_cast<double>(e.motion.x), static_cast<double>(e.motion.y)});
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION: {
+                int ww = 1, wh = 1;
+                SDL_GetWindowSize(window_, &ww, &wh);
+                pointer(e.type == SDL_FINGERDOWN ? InputEvent::Down : e.type == SDL_FINGERUP ? InputEvent::Up : InputEvent::Move,
+                        {e.tfinger.x * ww, e.tfinger.y * wh});
+                break;
+            }
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                loop.queueInput({InputEvent::KeyDown, 0, 0,
+                                 e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK ? Key::Back : Key::Other});
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: loop.queueInput({InputEvent::Activate}); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: loop.queueInput({InputEvent::Deactivate}); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED: stale_ = true; break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED: exposed_ = true; break;
+                    default: break;
+                }
+                break;
+            default: break;
+        }
+    }
+    return true;
+}
+
+void WindowHost::present(const std::vector<PixelRect>& rects) {
+    if (exposed_) {
+        if (SDL_UpdateWindowSurface(window_) != 0) stale_ = true;
+        exposed_ = false;
+        ++presents_;
+        return;
+    }
+    if (rects.empty()) return;
+    std::vector<SDL_Rect> onWindow;
+    onWindow.reserve(rects.size());
+    for (const auto& r : rects) onWindow.push_back({r.x + box_.offsetX, r.y + box_.offsetY, r.w, r.h});
+    if (SDL_UpdateWindowSurfaceRects(window_, onWindow.data(), static_cast<int>(onWindow.size())) != 0) stale_ = true;
+    ++presents_;
+}
+
+bool WindowHost::step() {
+    if (!pollEvents()) return false;
+    auto& loop = FrameLoop::instance();
+    loop.runTick();
+    if (Application::instance().exitRequested()) return false;
+    if (stale_ && !attach()) return true;
+    const bool locked = SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) == 0;
+    const std::vector<PixelRect>& rects = renderer_.render(loop.stage());
+    if (staging_) {
+        for (const auto& r : rects) {
+            SDL_Rect from{r.x, r.y, r.w, r.h}, to{r.x + box_.offsetX, r.y + box_.offsetY, r.w, r.h};
+            SDL_BlitSurface(staging_, &from, surface_, &to);
+        }
+    }
+    if (locked) SDL_UnlockSurface(surface_);
+    present(rects);
+    return true;
+}
+
 int runWindow() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "pelumara: cannot open a window: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as finger events, never twice
-    SDL_Window* window = SDL_CreateWindow("Pelumara", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          static_cast<int>(kStageWidth), static_cast<int>(kStageHeight),
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-    if (!renderer) {
-        std::fprintf(stderr, "pelumara: cannot draw in a window: %s\n", SDL_GetError());
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-        return 1;
-    }
     auto& loop = FrameLoop::instance();
     loop.headless = false;
-
-    SDL_Texture* texture = nullptr;
-    cairo_surface_t* surface = nullptr;
-    Letterbox box;
-
-    auto toStage = [&](double px, double py) {
-        return Point{(px - box.offsetX) / box.scale, (py - box.offsetY) / box.scale};
-    };
-    auto windowToPixels = [&](double wx, double wy) {
-        int ww, wh, pw, ph;
-        SDL_GetWindowSize(window, &ww, &wh);
-        SDL_GetRendererOutputSize(renderer, &pw, &ph);
-        return Point{wx * pw / std::max(1, ww), wy * ph / std::max(1, wh)};
-    };
-    auto queuePointer = [&](InputEvent::Type t, Point px) {
-        Point s = toStage(px.x, px.y);
-        loop.queueInput({t, s.x, s.y});
-    };
-
-    const double frameMs = 1000.0 / kFrameRate;
-    double next = static_cast<double>(SDL_GetTicks64());
-    bool quit = false;
-    while (!quit && !Application::instance().exitRequested()) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-                case SDL_QUIT: quit = true; break;
-                case SDL_MOUSEBUTTONDOWN:
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                    queuePointer(e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Down : InputEvent::Up,
-                                 windowToPixels(e.button.x, e.button.y));
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                    queuePointer(InputEvent::Move, windowToPixels(e.motion.x, e.motion.y));
-                    break;
-                case SDL_FINGERDOWN:
-                case SDL_FINGERUP:
-                case SDL_FINGERMOTION: {
-                    int pw, ph;
-                    SDL_GetRendererOutputSize(renderer, &pw, &ph);
-                    Point px{e.tfinger.x * pw, e.tfinger.y * ph};
-                    queuePointer(e.type == SDL_FINGERDOWN ? InputEvent::Down
-                                 : e.type == SDL_FINGERUP ? InputEvent::Up
-                                                          : InputEvent::Move,
-                                 px);
-                    break;
-                }
-                case SDL_KEYDOWN:
-                    if (e.key.repeat) break;
-                    loop.queueInput({InputEvent::KeyDown, 0, 0,
-                                     e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK ? Key::Back
-                                                                                                          : Key::Other});
-                    break;
-                case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) loop.queueInput({InputEvent::Activate});
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) loop.queueInput({InputEvent::Deactivate});
-                    break;
-                default: break;
+    int status = 0;
+    {
+        WindowHost host;
+        if (!host.open(static_cast<int>(kStageWidth), static_cast<int>(kStageHeight))) {
+            status = 1;
+        } else {
+            SDL_SetWindowTitle(host.window(), "Pelumara");
+            const double frameMs = 1000.0 / kFrameRate;
+            double next = static_cast<double>(SDL_GetTicks64());
+            while (host.step()) {
+                next += frameMs;
+                double wait = next - static_cast<double>(SDL_GetTicks64());
+                if (wait > 0) SDL_Delay(static_cast<Uint32>(wait));
+                else if (wait < -10 * frameMs) next = static_cast<double>(SDL_GetTicks64());  // fell behind: don't race
             }
         }
-        loop.runTick();
-        if (Application::instance().exitRequested()) break;
-
-        int pw, ph;
-        SDL_GetRendererOutputSize(renderer, &pw, &ph);
-        Letterbox now = fit(pw, ph);
-        if (!surface || now.width != box.width || now.height != box.height) {
-            if (texture) SDL_DestroyTexture(texture);
-            if (surface) cairo_surface_destroy(surface);
-            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, now.width,
-                                        now.height);
-            surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, now.width, now.height);
-        }
-        box = now;
-        cairo_t* cr = cairo_create(surface);
-        loop.stage().renderFrame(cr, box.scale);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        SDL_UpdateTexture(texture, nullptr, cairo_image_surface_get_data(surface),
-                          cairo_image_surface_get_stride(surface));
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_Rect dst{box.offsetX, box.offsetY, box.width, box.height};
-        SDL_RenderCopy(renderer, texture, nullptr, &dst);
-        SDL_RenderPresent(renderer);
-
-        next += frameMs;
-        double wait = next - static_cast<double>(SDL_GetTicks64());
-        if (wait > 0) SDL_Delay(static_cast<Uint32>(wait));
-        else if (wait < -10 * frameMs) next = static_cast<double>(SDL_GetTicks64());  // fell behind: don't race
     }
-    if (texture) SDL_DestroyTexture(texture);
-    if (surface) cairo_surface_destroy(surface);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
     SDL_Quit();
-    return 0;
+    return status;
 }
 
 }  // namespace rt
