@@ -69,7 +69,7 @@ RasterCache::Stats RasterCache::stats() const {
 
 bool RasterCache::draw(const DisplayObject& o, RenderContext& rc, double alpha) {
     std::weak_ptr<const DisplayObject> alive = o.weak_from_this();
-    if (alive.expired()) return false;
+    if (alive.expired() || maxBytes_ == 0) return false;
     cairo_t* cr = rc.cr;
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);

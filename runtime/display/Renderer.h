@@ -36,6 +36,7 @@ public:
     // Drops the rasters of objects that no longer exist, then the least recently used beyond the limit.
     void trim();
     void clear();
+    // 0: nothing is cached, everything drawn from its vectors.
     void setLimit(size_t maxBytes);
 
 private:

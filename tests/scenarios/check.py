@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Runs one scenario headless and checks what it prints against NAME.expect.
 
+Usage: check.py BINARY SCENARIO OUTDIR [OPTION...]; options after the third argument go to the program.
+
 Header lines of the scenario (comments) set up the run:
   # args: --arch ARM --load-latency 3     extra program options
   # app: plm.xml=fixtures/no-bom.xml      replace a file of a copy of app/ (path relative to the scenario);
@@ -33,6 +35,7 @@ def subset(expected, actual):
 
 def main():
     binary, scn, outroot = (os.path.abspath(a) for a in sys.argv[1:4])
+    extra = sys.argv[4:]
     here = os.path.dirname(os.path.abspath(scn))
     name = os.path.splitext(os.path.basename(scn))[0]
     repo = os.path.dirname(os.path.dirname(here))
@@ -72,7 +75,7 @@ def main():
             if runs > 1:
                 printed.append("--- run %d" % (run + 1))
             proc = subprocess.run([binary, "--headless", "--scenario", os.path.abspath(scn), "--app-dir", app,
-                                   "--data-dir", data] + args, cwd=outdir, capture_output=True, text=True,
+                                   "--data-dir", data] + args + extra, cwd=outdir, capture_output=True, text=True,
                                   timeout=900)
             sys.stderr.write(proc.stderr)
             if proc.returncode != want_exit:

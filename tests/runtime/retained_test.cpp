@@ -1,0 +1,388 @@
+// Retained drawing: after any change, the back buffer (only what changed drawn again) equals the whole stage
+// drawn afresh; nothing changed draws nothing; rasters of vector art are reused and match their vectors.
+#include <gtest/gtest.h>
+#include <cairo.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "runtime/display/Renderer.h"
+#include "runtime/display/Shape.h"
+#include "runtime/host/FrameLoop.h"
+#include "runtime/host/WindowHost.h"
+#include "runtime/text/Text.h"
+#include "runtime/timeline/Clip.h"
+
+namespace {
+
+using namespace rt;
+
+// The largest difference of one channel between two frames, and where it is.
+struct Difference {
+    int most = 0, x = -1, y = -1;
+};
+
+Difference compare(cairo_surface_t* a, cairo_surface_t* b) {
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    Difference d;
+    // A frame without alpha leaves its top byte undefined.
+    const uint32_t used = cairo_image_surface_get_format(a) == CAIRO_FORMAT_RGB24 ? 0xFFFFFF : 0xFFFFFFFF;
+    const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+    EXPECT_EQ(w, cairo_image_surface_get_width(b));
+    EXPECT_EQ(h, cairo_image_surface_get_height(b));
+    for (int y = 0; y < h; ++y) {
+        auto* ra = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a));
+        auto* rb = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b));
+        for (int x = 0; x < w; ++x)
+            for (int s = 0; s < 32; s += 8) {
+                const uint32_t pa = ra[x] & used, pb = rb[x] & used;
+                int diff = std::abs(static_cast<int>((pa >> s) & 255) - static_cast<int>((pb >> s) & 255));
+                if (diff > d.most) d = {diff, x, y};
+            }
+    }
+    return d;
+}
+
+// A small stage with one of each kind of thing the screens show.
+struct Scene {
+    std::shared_ptr<Stage> stage = std::make_shared<Stage>(200, 150);
+    ShapePtr back = make<Shape>(), a = make<Shape>(), b = make<Shape>(), masked = make<Shape>();
+    RichTextPtr text;
+    ContainerPtr group = make<Container>();
+    ClipPtr clip = make<Clip>(3);
+
+    Scene() {
+        back->rect(0, 0, 200, 150, Paint::solid(rgb(0xd0c8b0)));
+        stage->addChild(back);
+        a->roundRect(20, 20, 60, 40, 8, Paint::solid(rgb(0xc03020)).withStroke(rgb(0x202020), 3));
+        stage->addChild(a);
+        b->circle(70, 50, 25, Paint::vertical(25, 75, {{0, rgb(0x2040c0)}, {1, rgba(0x20c0c0, 0.6)}}));
+        b->alpha = 0.8;
+        stage->addChild(b);
+        SpanStyle style;
+        style.family = "Arial";
+        style.size = 16;
+        style.color = rgb(0x101010);
+        text = std::make_shared<RichText>(RichTextFormat{.width = 90, .height = 28}, style, "dīnaṃ");
+        text->x = 100;
+        text->y = 90;
+        stage->addChild(text);
+        group->x = 120;
+        group->y = 10;
+        group->alpha = 0.5;
+        auto g1 = make<Shape>(), g2 = make<Shape>();
+        g1->rect(0, 0, 40, 40, Paint::solid(rgb(0x208020)));
+        g2->circle(40, 30, 20, Paint::solid(rgb(0xe0e020)));
+        group->addChild(g1);
+        group->addChild(g2);
+        stage->addChild(group);
+        masked->rect(0, 0, 60, 60, Paint::solid(rgb(0x8020a0)));
+        masked->x = 10;
+        masked->y = 80;
+        masked->mask = Rect{10, 80, 30, 30};
+        stage->addChild(masked);
+        clip->x = 150;
+        clip->y = 100;
+        clip->place(0, 0, [] {
+            auto s = make<Shape>();
+            s->rect(0, 0, 30, 30, Paint::solid(rgb(0x000080)));
+            return s;
+        });
+        clip->place(1, 2, [] {
+            auto s = make<Shape>();
+            s->circle(20, 20, 18, Paint::solid(rgb(0xff8000)));
+            return s;
+        });
+        clip->finishPlacement();
+        clip->stop();
+        stage->addChild(clip);
+    }
+};
+
+struct Change {
+    const char* name;
+    std::function<void(Scene&)> before;  // applied before the first render
+    std::function<void(Scene&)> change;
+};
+
+const Change kChanges[] = {
+    {"nothing", nullptr, nullptr},
+    {"move", nullptr, [](Scene& s) { s.a->x += 7; }},
+    {"move by a part of a pixel", nullptr, [](Scene& s) { s.a->y += 0.4; }},
+    {"scale", nullptr, [](Scene& s) { s.b->scaleX = 1.3; }},
+    {"rotate", nullptr, [](Scene& s) { s.a->rotation = 20; }},
+    {"alpha", nullptr, [](Scene& s) { s.b->alpha = 0.3; }},
+    {"a container's alpha", nullptr, [](Scene& s) { s.group->alpha = 1; }},
+    {"hide", nullptr, [](Scene& s) { s.b->visible = false; }},
+    {"hide a container", nullptr, [](Scene& s) { s.group->visible = false; }},
+    {"show a container", [](Scene& s) { s.group->visible = false; }, [](Scene& s) { s.group->visible = true; }},
+    {"move a container", nullptr, [](Scene& s) { s.group->x -= 30; }},
+    {"mask moves", nullptr, [](Scene& s) { s.masked->mask->y += 12; }},
+    {"mask goes", nullptr, [](Scene& s) { s.masked->mask.reset(); }},
+    {"content moves behind its mask", nullptr, [](Scene& s) { s.masked->y -= 20; }},
+    {"text", nullptr, [](Scene& s) { s.text->setText("prītiṃ dehi"); }},
+    {"shape content", nullptr,
+     [](Scene& s) {
+         s.a->clear();
+         s.a->circle(40, 40, 15, Paint::solid(rgb(0x00a000)));
+     }},
+    {"add", nullptr,
+     [](Scene& s) {
+         auto n = make<Shape>();
+         n->rect(30, 100, 50, 30, Paint::solid(rgb(0xffffff)));
+         s.stage->addChildAt(n, 2);
+     }},
+    {"remove", nullptr, [](Scene& s) { s.stage->removeChild(s.b.get()); }},
+    {"remove a container", nullptr, [](Scene& s) { s.stage->removeChild(s.group.get()); }},
+    {"remove what lies below", nullptr, [](Scene& s) { s.stage->removeChild(s.back.get()); }},
+    {"reorder", nullptr, [](Scene& s) { s.stage->moveToTop(s.a.get()); }},
+    {"reparent", nullptr, [](Scene& s) { s.group->addChild(s.b); }},
+    {"clip frame", nullptr, [](Scene& s) { s.clip->gotoAndStop(2); }},
+    {"out of the stage", nullptr, [](Scene& s) { s.a->x = 500; }},
+    {"the stage's colour", [](Scene& s) { s.back->visible = false; },
+     [](Scene& s) { s.stage->backgroundColor = 0x336699; }},
+};
+
+TEST(Retained, AfterEveryKindOfChangeTheBufferEqualsAFullRedraw) {
+    for (double scale : {1.0, 1.5}) {
+        for (const Change& c : kChanges) {
+            SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+            Scene s;
+            if (c.before) c.before(s);
+            Renderer r;
+            const int w = static_cast<int>(200 * scale), h = static_cast<int>(150 * scale);
+            r.setSize(w, h, scale);
+            EXPECT_EQ(r.render(*s.stage).size(), 1u);  // the first render draws everything
+            if (c.change) c.change(s);
+            const auto& drawn = r.render(*s.stage);
+            EXPECT_EQ(drawn.empty(), c.change == nullptr);
+            cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+            r.renderFresh(*s.stage, fresh);
+            Difference d = compare(r.buffer(), fresh);
+            EXPECT_LE(d.most, 1) << "at pixel " << d.x << ", " << d.y;
+            cairo_surface_destroy(fresh);
+        }
+    }
+}
+
+TEST(Retained, ANewSizeOrScaleDrawsEverythingAgain) {
+    Scene s;
+    Renderer r;
+    r.setSize(200, 150, 1);
+    r.render(*s.stage);
+    EXPECT_TRUE(r.render(*s.stage).empty());
+    struct Size {
+        int w, h;
+        double scale;
+    };
+    for (Size z : {Size{300, 225, 1.5}, Size{150, 113, 0.75}, Size{300, 225, 1.5}}) {
+        SCOPED_TRACE(std::to_string(z.w) + " x " + std::to_string(z.h));
+        r.setSize(z.w, z.h, z.scale);
+        s.a->x += 1;  // and a change meanwhile
+        const auto& drawn = r.render(*s.stage);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0], (PixelRect{0, 0, z.w, z.h}));
+        cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, z.w, z.h);
+        r.renderFresh(*s.stage, fresh);
+        EXPECT_LE(compare(r.buffer(), fresh).most, 1);
+        cairo_surface_destroy(fresh);
+    }
+}
+
+TEST(Retained, OnlyTheChangedPixelsAreDrawn) {
+    Scene s;
+    Renderer r;
+    r.setSize(200, 150, 1);
+    r.render(*s.stage);
+    const uint64_t pixels = r.stats().pixels;
+    s.masked->mask->width = 20;  // the window narrows from 30 to 20 units
+    const auto& drawn = r.render(*s.stage);
+    ASSERT_FALSE(drawn.empty());
+    PixelRect all;
+    for (const auto& d : drawn) all = all.united(d);
+    EXPECT_TRUE(all.contains({10, 80, 30, 30}));
+    EXPECT_LE(r.stats().pixels - pixels, 40u * 40u);
+}
+
+TEST(Retained, ArtOutsideTheStageOrItsMaskIsNotDrawn) {
+    auto stage = std::make_shared<Stage>(100, 100);
+    int draws = 0;
+    auto art = make<Shape>();
+    art->custom({0, 0, 20, 20}, [&draws](cairo_t* cr) {
+        ++draws;
+        cairo_rectangle(cr, 0, 0, 20, 20);
+        cairo_fill(cr);
+    });
+    stage->addChild(art);
+    Renderer r;
+    r.setSize(100, 100, 1);
+    r.rasters().setLimit(0);  // every draw from the vectors
+    struct Case {
+        const char* name;
+        double x, y;
+        std::optional<Rect> mask;
+        bool drawn;
+    };
+    for (Case c : {Case{"inside", 10, 10, {}, true}, Case{"past the right edge", 130, 10, {}, false},
+                   Case{"above the stage", 10, -30, {}, false}, Case{"half in", 90, 90, {}, true},
+                   Case{"outside its mask", 10, 10, Rect{50, 50, 10, 10}, false},
+                   Case{"in its mask", 45, 45, Rect{50, 50, 10, 10}, true}}) {
+        SCOPED_TRACE(c.name);
+        art->x = c.x;
+        art->y = c.y;
+        art->mask = c.mask;
+        r.invalidate();
+        draws = 0;
+        r.render(*stage);
+        EXPECT_EQ(draws > 0, c.drawn);
+    }
+}
+
+TEST(Retained, VectorArtIsRasterisedOncePerTransformAndMatchesItsVectors) {
+    auto stage = std::make_shared<Stage>(200, 100);
+    auto glow = make<Shape>();
+    glow->custom({0, 0, 80, 60}, [](cairo_t* cr) {
+        cairo_pattern_t* g = cairo_pattern_create_radial(40, 30, 0, 40, 30, 30);
+        cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 0.9, 0.95);
+        cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.8, 0.5, 0);
+        cairo_set_source(cr, g);
+        cairo_arc(cr, 40, 30, 30, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+    });
+    glow->x = 10.25;  // a part of a pixel off the grid
+    stage->addChild(glow);
+    Renderer r;
+    r.setSize(200, 100, 1);
+    r.render(*stage);
+    EXPECT_EQ(r.rasters().stats().rasterised, 1u);
+
+    // A fade: the same raster drawn with less alpha each tick.
+    for (double a : {0.8, 0.5, 0.2}) {
+        glow->alpha = a;
+        r.render(*stage);
+    }
+    glow->x += 40;  // whole pixels: the raster still serves
+    r.render(*stage);
+    EXPECT_EQ(r.rasters().stats().rasterised, 1u);
+    glow->x += 0.5;  // off the grid elsewhere: a new raster
+    glow->scaleY = 1.2;
+    r.render(*stage);
+    EXPECT_EQ(r.rasters().stats().rasterised, 2u);
+
+    cairo_surface_t* vectors = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 100);
+    cairo_t* cr = cairo_create(vectors);
+    stage->renderFrame(cr, 1);
+    cairo_destroy(cr);
+    EXPECT_LE(compare(r.buffer(), vectors).most, 1);
+    cairo_surface_destroy(vectors);
+
+    // A raster goes with its object.
+    stage->removeChild(glow.get());
+    glow.reset();
+    r.rasters().trim();
+    EXPECT_EQ(r.rasters().stats().entries, 0u);
+    EXPECT_EQ(r.rasters().stats().bytes, 0u);
+}
+
+TEST(Retained, MergedDamageCoversEveryRectangleWithinTheBounds) {
+    const PixelRect bounds{0, 0, 100, 100};
+    std::vector<PixelRect> many;
+    for (int i = 0; i < 40; ++i) many.push_back({(i * 37) % 95, (i * 53) % 95, 4, 3});
+    struct Case {
+        const char* name;
+        std::vector<PixelRect> rects;
+        size_t most;  // rectangles at most after merging
+    };
+    for (const Case& c : {Case{"apart", {{0, 0, 10, 10}, {80, 80, 10, 10}}, 2},
+                          Case{"overlapping", {{0, 0, 10, 10}, {5, 5, 10, 10}}, 1},
+                          Case{"one inside another", {{0, 0, 50, 50}, {10, 10, 5, 5}}, 1},
+                          Case{"past the bounds", {{90, 90, 30, 30}}, 1}, Case{"many small", many, 8}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<PixelRect> merged = mergeDamage(c.rects, bounds);
+        EXPECT_LE(merged.size(), c.most);
+        for (const auto& m : merged) EXPECT_TRUE(bounds.contains(m));
+        for (const auto& r : c.rects) {
+            PixelRect want = r.intersected(bounds);
+            long covered = 0;
+            for (const auto& m : merged) covered = std::max(covered, m.intersected(want).area());
+            EXPECT_EQ(covered, want.area());
+        }
+    }
+}
+
+// The window host over SDL's dummy video: Cairo draws into the window's own surface.
+class WindowHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        auto& loop = FrameLoop::instance();
+        loop.reset();
+        loop.headless = true;
+    }
+    void TearDown() override {
+        FrameLoop::instance().reset();
+        SDL_Quit();
+    }
+};
+
+TEST_F(WindowHostTest, ASettledScreenIsNeitherRenderedNorPresentedAgain) {
+    auto& stage = FrameLoop::instance().stage();
+    auto art = make<Shape>();
+    art->roundRect(100, 100, 300, 200, 20, Paint::solid(rgb(0xa04020)).withStroke(rgb(0xf0c040), 3));
+    stage.addChild(art);
+    WindowHost host;
+    ASSERT_TRUE(host.open(960, 640));
+    ASSERT_TRUE(host.step());
+    const uint64_t renders = host.renderer().stats().renders, presents = host.presents();
+    EXPECT_EQ(renders, 1u);
+    EXPECT_EQ(presents, 1u);
+    for (int i = 0; i < 48; ++i) ASSERT_TRUE(host.step());
+    EXPECT_EQ(host.renderer().stats().renders, renders);
+    EXPECT_EQ(host.presents(), presents);
+
+    art->x = 12;
+    ASSERT_TRUE(host.step());
+    EXPECT_EQ(host.renderer().stats().renders, renders + 1);
+    EXPECT_EQ(host.presents(), presents + 1);
+}
+
+TEST_F(WindowHostTest, AResizeDrawsTheStageWholeAtTheNewScaleLetterboxed) {
+    auto& stage = FrameLoop::instance().stage();
+    auto art = make<Shape>();
+    art->circle(480, 320, 200, Paint::solid(rgb(0x2060a0)));
+    stage.addChild(art);
+    WindowHost host;
+    ASSERT_TRUE(host.open(960, 640));
+    ASSERT_TRUE(host.step());
+    SDL_SetWindowSize(host.window(), 1200, 640);  // wider: bars left and right, the same scale
+    ASSERT_TRUE(host.step());
+    EXPECT_EQ(host.letterbox().offsetX, 120);
+    SDL_SetWindowSize(host.window(), 480, 400);  // half the width: scale 0.5, bars above and below
+    ASSERT_TRUE(host.step());
+    const auto& box = host.letterbox();
+    EXPECT_DOUBLE_EQ(box.scale, 0.5);
+    EXPECT_EQ(box.width, 480);
+    EXPECT_EQ(box.height, 320);
+    EXPECT_EQ(box.offsetY, 40);
+    cairo_surface_t* buffer = host.renderer().buffer();
+    ASSERT_EQ(cairo_image_surface_get_width(buffer), 480);
+    // The window's pixels hold the stage at the new scale, as drawn afresh.
+    cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 480, 320);
+    host.renderer().renderFresh(stage, fresh);
+    EXPECT_LE(compare(buffer, fresh).most, 1);
+    cairo_surface_destroy(fresh);
+    SDL_Surface* window = SDL_GetWindowSurface(host.window());
+    ASSERT_NE(window, nullptr);
+    auto pixel = [&](int x, int y) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(window->pixels) + y * window->pitch)[x] &
+               0xFFFFFF;
+    };
+    EXPECT_EQ(pixel(240, 10), 0x000000u);   // a bar
+    EXPECT_EQ(pixel(240, 200), 0x2060a0u);  // the circle's middle
+}
+
+}  // namespace
