@@ -56,7 +56,8 @@ struct Scene {
     Scene() {
         back->rect(0, 0, 200, 150, Paint::solid(rgb(0xd0c8b0)));
         stage->addChild(back);
-        a->roundRect(20, 20, 60, 40, 8, Paint::solid(rgb(0xc03020)).withStroke(rgb(0x202020), 3));
+        // A wide stroke: its ink reaches well past the shape's bounds.
+        a->roundRect(20, 20, 60, 40, 8, Paint::solid(rgb(0xc03020)).withStroke(rgb(0x202020), 8));
         stage->addChild(a);
         b->circle(70, 50, 25, Paint::vertical(25, 75, {{0, rgb(0x2040c0)}, {1, rgba(0x20c0c0, 0.6)}}));
         b->alpha = 0.8;
@@ -126,8 +127,9 @@ const Change kChanges[] = {
     {"shape content", nullptr,
      [](Scene& s) {
          s.a->clear();
-         s.a->circle(40, 40, 15, Paint::solid(rgb(0x00a000)));
+         s.a->roundRect(20, 20, 60, 40, 8, Paint::solid(rgb(0x00a000)).withStroke(rgb(0x202020), 8));
      }},
+    {"shape cleared", nullptr, [](Scene& s) { s.a->clear(); }},
     {"add", nullptr,
      [](Scene& s) {
          auto n = make<Shape>();
@@ -162,6 +164,16 @@ TEST(Retained, AfterEveryKindOfChangeTheBufferEqualsAFullRedraw) {
             r.renderFresh(*s.stage, fresh);
             Difference d = compare(r.buffer(), fresh);
             EXPECT_LE(d.most, 1) << "at pixel " << d.x << ", " << d.y;
+            // Rasters of the art stand for its vectors: the same pixels but for the rounding of composing a
+            // raster once rather than each path in turn (a few steps, on antialiased edges).
+            cairo_t* cr = cairo_create(fresh);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            s.stage->renderFrame(cr, scale);
+            cairo_destroy(cr);
+            d = compare(r.buffer(), fresh);
+            EXPECT_LE(d.most, 6) << "from the vectors at pixel " << d.x << ", " << d.y;
             cairo_surface_destroy(fresh);
         }
     }
@@ -264,19 +276,29 @@ TEST(Retained, VectorArtIsRasterisedOncePerTransformAndMatchesItsVectors) {
         glow->alpha = a;
         r.render(*stage);
     }
+    cairo_surface_t* vectors = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 100);
+    auto matchesVectors = [&] {
+        cairo_t* cr = cairo_create(vectors);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        stage->renderFrame(cr, 1);
+        cairo_destroy(cr);
+        Difference d = compare(r.buffer(), vectors);
+        EXPECT_LE(d.most, 1) << "at pixel " << d.x << ", " << d.y;
+    };
     glow->x += 40;  // whole pixels: the raster still serves
     r.render(*stage);
     EXPECT_EQ(r.rasters().stats().rasterised, 1u);
-    glow->x += 0.5;  // off the grid elsewhere: a new raster
-    glow->scaleY = 1.2;
+    matchesVectors();
+    glow->x += 0.5;  // another part of a pixel: a new raster
     r.render(*stage);
     EXPECT_EQ(r.rasters().stats().rasterised, 2u);
-
-    cairo_surface_t* vectors = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 100);
-    cairo_t* cr = cairo_create(vectors);
-    stage->renderFrame(cr, 1);
-    cairo_destroy(cr);
-    EXPECT_LE(compare(r.buffer(), vectors).most, 1);
+    matchesVectors();
+    glow->scaleY = 1.2;
+    r.render(*stage);
+    EXPECT_EQ(r.rasters().stats().rasterised, 3u);
+    matchesVectors();
     cairo_surface_destroy(vectors);
 
     // A raster goes with its object.
