@@ -1,5 +1,6 @@
-// The cost of one tick plus render of a full stage (a background image and 40 shapes), against one copy of
-// the 960 x 640 frame buffer: the ratio says how many buffer copies a frame costs.
+// The cost of one tick plus render of a full stage (a background image and 40 shapes, some of them moving),
+// retained and drawn whole, each against one copy of the 960 x 640 frame buffer timed beside it: the ratio says
+// how many buffer copies a frame costs.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -7,10 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "FrameRatio.h"
+#include "runtime/display/Renderer.h"
 #include "runtime/display/Shape.h"
 #include "runtime/host/FrameLoop.h"
 #include "runtime/timeline/Clip.h"
@@ -81,57 +83,43 @@ rt::ClipPtr buildStage() {
     return root;
 }
 
-void BM_TickAndRender(benchmark::State& state) {
+void BM_TickAndRetainedRender(benchmark::State& state) {
+    auto root = buildStage();
+    auto& loop = rt::FrameLoop::instance();
+    rt::Renderer renderer;
+    renderer.setSize(kW, kH, 1.0);
+    bench::FrameRatio ratio(static_cast<size_t>(kW) * kH * 4);
+    for (auto _ : state) {
+        ratio.frame([&] {
+            loop.runTick();
+            renderer.render(loop.stage());
+        });
+    }
+    ratio.report(state);
+    loop.reset();
+}
+BENCHMARK(BM_TickAndRetainedRender)->Unit(benchmark::kMicrosecond);
+
+void BM_TickAndFullRender(benchmark::State& state) {
     auto root = buildStage();
     cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
     auto& loop = rt::FrameLoop::instance();
+    bench::FrameRatio ratio(static_cast<size_t>(kW) * kH * 4);
     for (auto _ : state) {
-        loop.runTick();
-        cairo_t* cr = cairo_create(frame);
-        loop.stage().renderFrame(cr, 1.0);
-        cairo_destroy(cr);
-        cairo_surface_flush(frame);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(frame));
+        ratio.frame([&] {
+            loop.runTick();
+            cairo_t* cr = cairo_create(frame);
+            loop.stage().renderFrame(cr, 1.0);
+            cairo_destroy(cr);
+            cairo_surface_flush(frame);
+        });
     }
+    ratio.report(state);
     cairo_surface_destroy(frame);
     loop.reset();
 }
-BENCHMARK(BM_TickAndRender)->Unit(benchmark::kMicrosecond);
-
-void BM_FrameBufferCopy(benchmark::State& state) {
-    std::vector<unsigned char> from(static_cast<size_t>(kW) * kH * 4, 7), to(from.size());
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size());
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(from.size()));
-}
-BENCHMARK(BM_FrameBufferCopy)->Unit(benchmark::kMicrosecond);
-
-// Reports as usual, and keeps each benchmark's time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
-    }
-};
+BENCHMARK(BM_TickAndFullRender)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto frame = reporter.seconds.find("BM_TickAndRender"), copy = reporter.seconds.find("BM_FrameBufferCopy");
-    if (frame != reporter.seconds.end() && copy != reporter.seconds.end() && copy->second > 0)
-        std::printf("tick+render / frame buffer copy: %.1f (%.1f us / %.1f us)\n", frame->second / copy->second,
-                    frame->second * 1e6, copy->second * 1e6);
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

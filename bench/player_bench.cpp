@@ -1,95 +1,153 @@
-// The player screen's cost per frame while verse 1 plays, against one copy of the frame buffer, and the
-// time from start to the first rendered frame.
+// The player as it runs: tick plus retained render while verse 1 plays and on a settled screen, each against one
+// copy of the frame buffer timed beside it; the whole hymn rendered on every tick; and start to first frame
+// of the program as a whole process. Nothing is written into the checkout.
 #include <benchmark/benchmark.h>
-#include <cairo.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
-#include <vector>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
+#include "FrameRatio.h"
+#include "runtime/display/Renderer.h"
 #include "runtime/host/FrameLoop.h"
 #include "runtime/util/Paths.h"
 #include "shell/RootClip.h"
 #include "shell/Symbols.h"
+#include "shell/VerseClip.h"
+
+extern char** environ;
 
 namespace {
 
 constexpr int kW = 960, kH = 640;
+namespace fs = std::filesystem;
 
-struct Frame {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
-    ~Frame() { cairo_surface_destroy(surface); }
-    void render() {
-        cairo_t* cr = cairo_create(surface);
-        rt::FrameLoop::instance().stage().renderFrame(cr, 1.0);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
+// A folder of the run's own under the system's temporary folder, gone at the end.
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string t = (fs::temp_directory_path() / "pelumara-bench-XXXXXX").string();
+        path = mkdtemp(t.data()) ? fs::path(t) : fs::temp_directory_path();
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
     }
 };
 
-std::shared_ptr<shell::RootClip> startPlayer() {
-    auto& loop = rt::FrameLoop::instance();
-    loop.reset();
-    loop.headless = true;
-    rt::setAppDir(PELUMARA_SOURCE_DIR "/app");
-    rt::setDataDir(std::string(PELUMARA_SOURCE_DIR "/build-bench-data"));
-    shell::registerLibrary();
-    auto root = std::make_shared<shell::RootClip>();
-    loop.stage().addChild(root);
-    return root;
-}
+// The headless runtime with a fresh root clip, a data folder of its own and a retained frame buffer.
+struct Player {
+    TempDir data;
+    std::shared_ptr<shell::RootClip> root;
+    rt::Renderer renderer;
 
-double gMemcpyNs = 0;
-
-void BM_FrameBufferCopy(benchmark::State& state) {
-    std::vector<unsigned char> a(kW * kH * 4, 1), b(kW * kH * 4);
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), a.size());
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
+    Player() {
+        auto& loop = rt::FrameLoop::instance();
+        loop.reset();
+        loop.headless = true;
+        rt::setAppDir(PELUMARA_SOURCE_DIR "/app");
+        rt::setDataDir(data.path.string());
+        static bool registered = false;
+        if (!registered) shell::registerLibrary();
+        registered = true;
+        root = std::make_shared<shell::RootClip>();
+        loop.stage().addChild(root);
+        renderer.setSize(kW, kH, 1);
     }
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 200; ++i) {
-        std::memcpy(b.data(), a.data(), a.size());
-        benchmark::ClobberMemory();
+    ~Player() {
+        root.reset();
+        rt::FrameLoop::instance().reset();
     }
-    gMemcpyNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / 200;
-}
-BENCHMARK(BM_FrameBufferCopy);
-
-void BM_PlayerTickAndRender(benchmark::State& state) {
-    auto root = startPlayer();
-    root->slelected_btn = "eng_btn";
-    root->gotoAndPlay(shell::RootClip::kPlayerFrame);
-    Frame frame;
-    auto& loop = rt::FrameLoop::instance();
-    for (int i = 0; i < 200; ++i) loop.runTick();  // past the fade, into the highlights
-    int ticks = 0;
-    auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    void frame() {
+        auto& loop = rt::FrameLoop::instance();
         loop.runTick();
-        frame.render();
-        if (++ticks % 400 == 0 && root->currentClip()) root->currentClip()->playFrom(150);  // the busy part
+        renderer.render(loop.stage());
     }
-    double perFrameNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-                        static_cast<double>(std::max<int64_t>(1, state.iterations()));
-    state.counters["frame_ns"] = perFrameNs;
-    state.counters["memcpy_ns"] = gMemcpyNs;
-    state.counters["ratio_to_memcpy"] = gMemcpyNs > 0 ? perFrameNs / gMemcpyNs : 0;
-}
-BENCHMARK(BM_PlayerTickAndRender)->Unit(benchmark::kMillisecond);
+    void startVerses() {
+        root->slelected_btn = "eng_btn";
+        root->gotoAndPlay(shell::RootClip::kPlayerFrame);
+    }
+};
 
-void BM_StartToFirstFrame(benchmark::State& state) {
+void BM_PlayerVerse1(benchmark::State& state) {
+    Player p;
+    p.startVerses();
+    for (int i = 0; i < 200; ++i) p.frame();  // past the fade, into the highlights
+    bench::FrameRatio ratio(static_cast<size_t>(kW) * kH * 4);
+    const auto before = p.renderer.stats();
+    int ticks = 0;
     for (auto _ : state) {
-        auto root = startPlayer();
-        Frame frame;
-        rt::FrameLoop::instance().runTick();
-        frame.render();
-        benchmark::DoNotOptimize(frame.surface);
+        ratio.frame([&] { p.frame(); });
+        if (++ticks % 400 == 0 && p.root->currentClip()) p.root->currentClip()->playFrom(150);  // the busy part
+    }
+    ratio.report(state);
+    // How often something changed, and how much of the frame was drawn again then.
+    const auto after = p.renderer.stats();
+    state.counters["renders_per_tick"] = static_cast<double>(after.renders - before.renders) / std::max(1, ticks);
+    state.counters["pixels_per_render"] =
+        static_cast<double>(after.pixels - before.pixels) / static_cast<double>(std::max<uint64_t>(1, after.renders - before.renders));
+}
+BENCHMARK(BM_PlayerVerse1)->Unit(benchmark::kMicrosecond);
+
+void BM_StaticLanguageScreen(benchmark::State& state) {
+    Player p;
+    for (int i = 0; i < 150; ++i) p.frame();  // the intro, then the language choice at rest
+    const uint64_t renders = p.renderer.stats().renders;
+    bench::FrameRatio ratio(static_cast<size_t>(kW) * kH * 4);
+    for (auto _ : state) ratio.frame([&] { p.frame(); });
+    ratio.report(state);
+    state.counters["renders"] = static_cast<double>(p.renderer.stats().renders - renders);
+}
+BENCHMARK(BM_StaticLanguageScreen)->Unit(benchmark::kMicrosecond);
+
+// All sixteen verses by automatic advance, every tick rendered, until verse 16 rests on its hold frame.
+void BM_WholeHymn(benchmark::State& state) {
+    for (auto _ : state) {
+        Player p;
+        p.startVerses();
+        int ticks = 0;
+        auto resting = [&] {
+            auto clip = p.root->currentClip();
+            return p.root->currentGalleryItem == 16 && clip && !clip->isPlaying();
+        };
+        while (!resting() && ticks < 12000) {
+            p.frame();
+            ++ticks;
+        }
+        state.counters["ticks"] = ticks;
+        state.counters["renders"] = static_cast<double>(p.renderer.stats().renders);
+        if (!resting()) state.SkipWithError("verse 16 never came to rest");
     }
 }
-BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WholeHymn)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The program from its start to its first frame written, headless.
+void BM_StartToFirstFrame(benchmark::State& state) {
+    TempDir dir;
+    const std::string scenario = (dir.path / "first.scn").string(), shot = (dir.path / "first.png").string();
+    std::ofstream(scenario) << "frames 1\nshot " << shot << "\n";
+    const std::string dataDir = (dir.path / "data").string();
+    std::vector<std::string> args = {PELUMARA_BINARY, "--headless", "--scenario", scenario, "--data-dir", dataDir};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("cannot start the program");
+            return;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fs::exists(shot)) state.SkipWithError("no first frame");
+    }
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
