@@ -14,6 +14,7 @@
 
 #include "FrameRatio.h"
 #include "runtime/display/Renderer.h"
+#include "runtime/text/Text.h"
 #include "runtime/host/FrameLoop.h"
 #include "runtime/util/Paths.h"
 #include "shell/RootClip.h"
@@ -91,6 +92,8 @@ void BM_PlayerVerse1(benchmark::State& state) {
     state.counters["renders_per_tick"] = static_cast<double>(after.renders - before.renders) / std::max(1, ticks);
     state.counters["pixels_per_render"] =
         static_cast<double>(after.pixels - before.pixels) / static_cast<double>(std::max<uint64_t>(1, after.renders - before.renders));
+    state.counters["text_cache_MB"] = static_cast<double>(rt::textCacheStats().bytes) / (1 << 20);
+    state.counters["raster_cache_MB"] = static_cast<double>(p.renderer.rasters().stats().bytes) / (1 << 20);
 }
 BENCHMARK(BM_PlayerVerse1)->Unit(benchmark::kMicrosecond);
 
