@@ -4,7 +4,7 @@
 //   3. timers that are due
 //   4. every playing clip advances one frame
 //   5. enter-frame listeners, in the order they were added (tweens and fades among them)
-//   6. the stage is rendered (by the host)
+//   6. what changed is rendered into the back buffer and presented (by the host)
 #pragma once
 
 #include <condition_variable>

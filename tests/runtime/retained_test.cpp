@@ -45,6 +45,22 @@ Difference compare(cairo_surface_t* a, cairo_surface_t* b) {
     return d;
 }
 
+// The renderer's buffer against the stage drawn afresh: with the renderer's rasters, or from the vectors alone.
+Difference againstFresh(Renderer& r, const Stage& stage, bool fromVectors = false) {
+    cairo_surface_t* fresh = cairo_image_surface_create(cairo_image_surface_get_format(r.buffer()), r.pixelWidth(),
+                                                        r.pixelHeight());
+    if (fromVectors) {
+        cairo_t* cr = cairo_create(fresh);
+        stage.renderFrame(cr, r.scale());
+        cairo_destroy(cr);
+    } else {
+        r.renderFresh(stage, fresh);
+    }
+    Difference d = compare(r.buffer(), fresh);
+    cairo_surface_destroy(fresh);
+    return d;
+}
+
 // A small stage with one of each kind of thing the screens show.
 struct Scene {
     std::shared_ptr<Stage> stage = std::make_shared<Stage>(200, 150);
@@ -160,21 +176,12 @@ TEST(Retained, AfterEveryKindOfChangeTheBufferEqualsAFullRedraw) {
             if (c.change) c.change(s);
             const auto& drawn = r.render(*s.stage);
             EXPECT_EQ(drawn.empty(), c.change == nullptr);
-            cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-            r.renderFresh(*s.stage, fresh);
-            Difference d = compare(r.buffer(), fresh);
+            Difference d = againstFresh(r, *s.stage);
             EXPECT_LE(d.most, 1) << "at pixel " << d.x << ", " << d.y;
             // Rasters of the art stand for its vectors: the same pixels but for the rounding of composing a
             // raster once rather than each path in turn (a few steps, on antialiased edges).
-            cairo_t* cr = cairo_create(fresh);
-            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-            cairo_paint(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-            s.stage->renderFrame(cr, scale);
-            cairo_destroy(cr);
-            d = compare(r.buffer(), fresh);
+            d = againstFresh(r, *s.stage, true);
             EXPECT_LE(d.most, 6) << "from the vectors at pixel " << d.x << ", " << d.y;
-            cairo_surface_destroy(fresh);
         }
     }
 }
@@ -196,10 +203,7 @@ TEST(Retained, ANewSizeOrScaleDrawsEverythingAgain) {
         const auto& drawn = r.render(*s.stage);
         ASSERT_EQ(drawn.size(), 1u);
         EXPECT_EQ(drawn[0], (PixelRect{0, 0, z.w, z.h}));
-        cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, z.w, z.h);
-        r.renderFresh(*s.stage, fresh);
-        EXPECT_LE(compare(r.buffer(), fresh).most, 1);
-        cairo_surface_destroy(fresh);
+        EXPECT_LE(againstFresh(r, *s.stage).most, 1);
     }
 }
 
@@ -276,15 +280,8 @@ TEST(Retained, VectorArtIsRasterisedOncePerTransformAndMatchesItsVectors) {
         glow->alpha = a;
         r.render(*stage);
     }
-    cairo_surface_t* vectors = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 100);
     auto matchesVectors = [&] {
-        cairo_t* cr = cairo_create(vectors);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        stage->renderFrame(cr, 1);
-        cairo_destroy(cr);
-        Difference d = compare(r.buffer(), vectors);
+        Difference d = againstFresh(r, *stage, true);
         EXPECT_LE(d.most, 1) << "at pixel " << d.x << ", " << d.y;
     };
     glow->x += 40;  // whole pixels: the raster still serves
@@ -299,7 +296,6 @@ TEST(Retained, VectorArtIsRasterisedOncePerTransformAndMatchesItsVectors) {
     r.render(*stage);
     EXPECT_EQ(r.rasters().stats().rasterised, 3u);
     matchesVectors();
-    cairo_surface_destroy(vectors);
 
     // A raster goes with its object.
     stage->removeChild(glow.get());
@@ -393,10 +389,7 @@ TEST_F(WindowHostTest, AResizeDrawsTheStageWholeAtTheNewScaleLetterboxed) {
     cairo_surface_t* buffer = host.renderer().buffer();
     ASSERT_EQ(cairo_image_surface_get_width(buffer), 480);
     // The window's pixels hold the stage at the new scale, as drawn afresh.
-    cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 480, 320);
-    host.renderer().renderFresh(stage, fresh);
-    EXPECT_LE(compare(buffer, fresh).most, 1);
-    cairo_surface_destroy(fresh);
+    EXPECT_LE(againstFresh(host.renderer(), stage).most, 1);
     SDL_Surface* window = SDL_GetWindowSurface(host.window());
     ASSERT_NE(window, nullptr);
     auto pixel = [&](int x, int y) {
