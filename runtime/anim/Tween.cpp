@@ -16,6 +16,7 @@ FrameAnimation::~FrameAnimation() = default;
 void FrameAnimation::begin(std::shared_ptr<FrameAnimation> self, std::shared_ptr<DisplayObject> target) {
     target_ = std::move(target);
     self_ = std::move(self);
+    startTick_ = FrameLoop::instance().tickCount();
     addEventListener(ev::EnterFrame, kStepKey, [this](Event&) { onEnterFrame(); });
 }
 
@@ -27,6 +28,9 @@ void FrameAnimation::stop() {
 void FrameAnimation::onEnterFrame() {
     auto keep = self_;  // a Complete listener may drop every other owner
     if (!keep) return;
+    // Started earlier in this same tick (by input, a completion, a timer or a frame script): the tick
+    // of the start is frame 0.
+    if (FrameLoop::instance().tickCount() == startTick_) return;
     if (!step()) return;
     removeEventListener(ev::EnterFrame, kStepKey);
     self_.reset();

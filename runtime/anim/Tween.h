@@ -1,8 +1,11 @@
 // Frame-based animation of display objects: a Tween of one numeric property over a number of frames,
 // and a Fade of opacity over a time on the frame clock. Both run from the enter-frame step of the tick
-// and dispatch ev::Complete from there when they reach their end.
+// and dispatch ev::Complete from there when they reach their end. Their first step is in the tick after
+// the one they start in, whichever step of that tick starts them, so an animation of N frames ends N
+// ticks after its start.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,13 +34,14 @@ private:
     void onEnterFrame();
     std::shared_ptr<FrameAnimation> self_;
     std::shared_ptr<DisplayObject> target_;
+    int64_t startTick_ = 0;
 };
 
 class Tween : public FrameAnimation {
 public:
     // property: one of "x", "y", "alpha", "scaleX", "scaleY", "rotation". The property is set to `begin`
-    // at once; the k-th enter-frame after the start sets it to easing(k, begin, finish - begin, frames),
-    // and the `frames`-th sets `finish` and dispatches Complete. A null target or an unknown property
+    // at once; the enter-frame of the k-th tick after the start sets it to easing(k, begin, finish - begin,
+    // frames), and the `frames`-th sets `finish` and dispatches Complete. A null target or an unknown property
     // gives a tween that never runs (one line on standard error).
     static std::shared_ptr<Tween> start(std::shared_ptr<DisplayObject> target, const std::string& property,
                                         Easing easing, double begin, double finish, int frames);
@@ -57,8 +61,8 @@ private:
 
 class Fade : public FrameAnimation {
 public:
-    // Alpha goes from 0 (set at once) to 1 over `seconds` of the frame clock: each enter-frame adds
-    // 1 / kFrameRate seconds and sets alpha = easing(elapsed, 0, 1, seconds); once the elapsed time
+    // Alpha goes from 0 (set at once) to 1 over `seconds` of the frame clock: each enter-frame from the
+    // next tick on adds 1 / kFrameRate seconds and sets alpha = easing(elapsed, 0, 1, seconds); once the elapsed time
     // reaches `seconds`, alpha is 1 and Complete is dispatched.
     static std::shared_ptr<Fade> start(std::shared_ptr<DisplayObject> target, double seconds, Easing easing);
 

@@ -9,6 +9,7 @@
 #include "runtime/anim/Tween.h"
 #include "runtime/display/DisplayObject.h"
 #include "runtime/host/FrameLoop.h"
+#include "runtime/timeline/Clip.h"
 
 using namespace rt;
 
@@ -242,6 +243,79 @@ TEST_F(AnimClock, FadeCompletesOnTheFirstTickAtOrPastItsTime) {
         ticks(30);
         EXPECT_EQ(completedAt, tick);
         EXPECT_EQ(o->alpha, 1);
+    }
+}
+
+// Wherever in a tick an animation starts, that tick is its frame 0: it shows its begin value through the
+// rest of it, and one of N frames ends N ticks later. Only a start from an enter-frame listener used to
+// get this; a start from input, a completion, a timer or a frame script took a step at once, one short.
+TEST_F(AnimClock, AnimationStartedAnywhereInATickEndsItsFrameCountOfTicksLater) {
+    using Starter = void (*)(std::function<void()>);
+    struct Case {
+        const char* where;
+        Starter schedule;  // runs the start in the next tick, from its step
+    };
+    static std::shared_ptr<DisplayObject> keep;  // what the starters hang their listeners on
+    static std::shared_ptr<Clip> clip;
+    static std::shared_ptr<Timer> timer;
+    const Case cases[] = {
+        {"input", [](std::function<void()> f) {
+             keep = make<DisplayObject>();
+             FrameLoop::instance().stage().addEventListener(ev::MouseDown, "start", [f](Event&) { f(); });
+             FrameLoop::instance().queueInput({InputEvent::Down, 1, 1});
+         }},
+        {"completion", [](std::function<void()> f) {
+             FrameLoop::instance().completeAt(FrameLoop::instance().tickCount() + 1, f);
+         }},
+        {"timer", [](std::function<void()> f) {
+             timer = std::make_shared<Timer>(0);
+             timer->addEventListener(ev::Timer, "start", [f](Event&) { f(); });
+             timer->start();
+         }},
+        {"frame script", [](std::function<void()> f) {
+             clip = make<Clip>(3);
+             clip->addFrameScript(2, [f] {
+                 clip->stop();
+                 f();
+             });
+             clip->play();
+         }},
+        {"enter-frame", [](std::function<void()> f) {
+             keep = make<DisplayObject>();
+             keep->addEventListener(ev::EnterFrame, "start", [f](Event&) {
+                 keep->removeEventListener(ev::EnterFrame, "start");
+                 f();
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        FrameLoop::instance().reset();
+        ticks(3);
+        auto panel = make<DisplayObject>(), patch = make<DisplayObject>();
+        int64_t started = -1, slid = -1, faded = -1;
+        std::shared_ptr<Tween> tween;
+        std::shared_ptr<Fade> fade;
+        c.schedule([&] {
+            started = now();
+            tween = Tween::start(panel, "y", ease::elasticInOut, 700, 465, 30);
+            tween->addEventListener(ev::Complete, "end", [&](Event&) { slid = now(); });
+            fade = Fade::start(patch, 0.5, ease::strongOut);
+            fade->addEventListener(ev::Complete, "end", [&](Event&) { faded = now(); });
+        });
+        ticks(1);
+        ASSERT_EQ(started, 4);
+        EXPECT_EQ(panel->y, 700) << "no step in the tick of the start";
+        EXPECT_EQ(patch->alpha, 0);
+        ticks(1);
+        EXPECT_DOUBLE_EQ(panel->y, ease::elasticInOut(1, 700, -235, 30));
+        EXPECT_NEAR(patch->alpha, 0.35277215149176966, 1e-12);
+        ticks(40);
+        EXPECT_EQ(faded, started + 12);
+        EXPECT_EQ(slid, started + 30);
+        keep.reset();
+        clip.reset();
+        timer.reset();
     }
 }
 

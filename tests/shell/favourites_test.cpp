@@ -338,9 +338,10 @@ TEST_F(Favourites, AListedVerseShowsTheRemoveFaceAndItsRemovalClosesTheGapAndWri
     EXPECT_TRUE(addFaceShown());
     EXPECT_FALSE(root->dd_check_fav_Boolean);
     EXPECT_EQ(rowTexts(), texts({4, 7}));
-    // The rows below move up one place over 30 frames (the first step in the tap's own frame).
+    // The rows below move up one place over 30 frames, counted from the tap's own tick.
+    EXPECT_EQ(row(0)->y, 5);
+    tick(1);
     EXPECT_LT(row(0)->y, 5);
-    EXPECT_GT(row(0)->y, -35);
     tick(28);
     EXPECT_GT(row(0)->y, -35);
     tick(1);
@@ -412,7 +413,7 @@ TEST_F(Favourites, TheSixthRowEasesTheListUpOneRow) {
     tap("fav_mc.bookmark");
     ASSERT_EQ(root->fav_count, 5);
     EXPECT_EQ(row(5)->y, 165);
-    tick(14);  // with the tap's own frame, half of the 30
+    tick(15);  // half of the 30
     EXPECT_NEAR(list().y, -40 * (1 - 1.0 / 32), 1e-9);  // the quintic ease-out half way
     tick(15);
     EXPECT_EQ(list().y, -40);  // row 5 now stands at 125 in the window, where row 4 stands at the top
@@ -471,6 +472,8 @@ TEST_F(Favourites, TogglesRevealOneDeleteButtonAtATime) {
     }
     tick(19);
     auto* toggle1 = childrenOf<shell::delt_btn>(*row(1))[0];
+    EXPECT_LT(toggle1->alpha, 1);
+    tick(1);
     EXPECT_EQ(toggle1->alpha, 1);
 
     tap("fav_mc.fav_scroll.row1.toggle");
