@@ -39,7 +39,11 @@ void RootClip::give_order_forpalaypause(const VerseClipPtr& clip, const std::str
 
 void RootClip::slidePanel(rt::DisplayObject* panel, double from, double to, bool hideAtEnd) {
     if (!panel) return;
+    // A panel opened again while it slides out must not be hidden when that slide would have ended.
+    std::erase_if(panelSlides_, [](const auto& entry) { return entry.second.expired(); });
+    if (auto running = panelSlides_[panel].lock()) running->stop();
     auto tween = rt::Tween::start(panel->shared_from_this(), "y", rt::ease::elasticInOut, from, to, kSlideFrames);
+    panelSlides_[panel] = tween;
     if (hideAtEnd) {
         std::weak_ptr<rt::DisplayObject> weak = panel->shared_from_this();
         tween->addEventListener(rt::ev::Complete, "hide", [weak](rt::Event&) {
@@ -57,7 +61,9 @@ void RootClip::pause_bar_visible(rt::Event&) {
         if (auto* slider = obj<SliderPanel>("pause_bar")) slider->showFill(pause_in_sec);
         slidePanel(bar, kPanelHiddenY, kPanelShownY, false);
     } else if (pause_Boolean && !stopBolean) {
-        stopBolean = true;
+        // A pause taken while the slider was open (a full tap) still holds when a press released off the
+        // button closes it: playback stays off until its owner resumes.
+        stopBolean = !order_to_play;
         pause_Boolean = false;
         if (bar && bar->visible) slidePanel(bar, kPanelShownY, kPanelHiddenY, true);
     }
@@ -101,9 +107,14 @@ void RootClip::callforLabel(int32_t index) {
             return;
         }
         if (watchedClip_->playheadFrame() == watchedLabels_[next].frame && pause_in_sec > 0) {
-            timelinePause = std::make_shared<rt::Timer>(pause_in_sec * 3 * 1000);
-            timelinePause->addEventListener(rt::ev::Timer, "timerHandler_pause",
-                                            guarded<rt::Event&>([this](rt::Event& e) { timerHandler_pause(e); }));
+            auto timer = std::make_shared<rt::Timer>(pause_in_sec * 3 * 1000);
+            std::weak_ptr<rt::Timer> mine = timer;
+            timer->addEventListener(rt::ev::Timer, "timerHandler_pause", guarded<rt::Event&>([this, mine](rt::Event& e) {
+                // Only the segment pause started last may end: the tick of an earlier one (left by a
+                // resume, a verse change or a halt on the verse's last frame) would cut it short.
+                if (mine.lock() == timelinePause) timerHandler_pause(e);
+            }));
+            timelinePause = timer;
             timelinePause->start();
             watchedClip_->halt();
             labelcount = watchedClip_->playheadLabelNumber();

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/anim/Timer.h"
+#include "runtime/anim/Tween.h"
 #include "runtime/io/Sound.h"
 #include "runtime/io/Store.h"
 #include "runtime/text/Text.h"
@@ -220,6 +222,8 @@ private:
     void attachPress(const std::string& path, const std::string& key, void (RootClip::*handler)(rt::Event&));
     void slidePanel(rt::DisplayObject* panel, double from, double to, bool hideAtEnd);
 
+    // The slide running on each slider panel, stopped when the panel slides again.
+    std::map<const rt::DisplayObject*, std::weak_ptr<rt::Tween>> panelSlides_;
     // The label watcher's hold on the clip it watches and that clip's labels.
     VerseClipPtr watchedClip_;
     std::vector<rt::FrameLabel> watchedLabels_;

@@ -80,16 +80,6 @@ protected:
         rt::FrameLoop::instance().queueInput({t, p.x, p.y});
         tick();
     }
-    // A press and release on the middle of the object, in one tick, as the scenario driver taps.
-    void tap(const std::string& path) {
-        rt::DisplayObject* o = root->obj(path);
-        ASSERT_NE(o, nullptr) << path;
-        ASSERT_TRUE(o->visibleOnStage()) << path;
-        const rt::Point c = o->boundsOnStage().centre();
-        rt::FrameLoop::instance().queueInput({rt::InputEvent::Down, c.x, c.y});
-        rt::FrameLoop::instance().queueInput({rt::InputEvent::Up, c.x, c.y});
-        tick();
-    }
     void openWindow() {
         tap("fav_btn");
         ASSERT_TRUE(root->favBolean);

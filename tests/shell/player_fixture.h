@@ -41,6 +41,16 @@ protected:
     static void tick(int n = 1) {
         for (int i = 0; i < n; ++i) rt::FrameLoop::instance().runTick();
     }
+    // A press and release on the middle of the object, in one tick, as the scenario driver taps.
+    void tap(const std::string& path) {
+        rt::DisplayObject* o = root->obj(path);
+        ASSERT_NE(o, nullptr) << path;
+        ASSERT_TRUE(o->visibleOnStage()) << path;
+        const rt::Point c = o->boundsOnStage().centre();
+        rt::FrameLoop::instance().queueInput({rt::InputEvent::Down, c.x, c.y});
+        rt::FrameLoop::instance().queueInput({rt::InputEvent::Up, c.x, c.y});
+        tick();
+    }
 
     std::shared_ptr<shell::RootClip> root;
     std::filesystem::path dataDir;
