@@ -2,8 +2,6 @@
 // the chapter index and the verse player), and its fields hold the whole player state.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -19,6 +17,7 @@
 #include "runtime/timeline/Clip.h"
 #include "runtime/util/Json.h"
 #include "shell/VerseClip.h"
+#include "shell/XmlReader.h"
 
 namespace shell {
 
@@ -104,8 +103,8 @@ public:
 
     // ---- Translations ----
     std::string Hindi_trans, Eng_trans;
-    std::shared_ptr<pugi::xml_document> myXML;
-    std::vector<pugi::xml_node> myList;
+    std::shared_ptr<const xml::Document> myXML;
+    std::vector<std::shared_ptr<const xml::Element>> myList;
 
     void start_xml_load();
     void showData(const std::string& text);
@@ -221,6 +220,13 @@ private:
     void attachClick(const std::string& path, const std::string& key, void (RootClip::*handler)(rt::Event&));
     void attachPress(const std::string& path, const std::string& key, void (RootClip::*handler)(rt::Event&));
     void slidePanel(rt::DisplayObject* panel, double from, double to, bool hideAtEnd);
+    // What a translation box shows of the text last put into it: all of it, or the start the panel holds.
+    struct BoxText {
+        std::string text, shown;
+        bool measured = false;
+    };
+    void showInBox(const std::string& path, const std::string& text, BoxText& last);
+    BoxText engShown_, hindiShown_;
 
     // The slide running on each slider panel, stopped when the panel slides again.
     std::map<const rt::DisplayObject*, std::weak_ptr<rt::Tween>> panelSlides_;

@@ -114,10 +114,16 @@ rt::RichText* hindi_translation_36::hindi_t_box() const { return named<rt::RichT
 
 IPhoneScroll::IPhoneScroll() : rt::Clip(1) {
     scaleX = scaleY = kScale;
-    addChild(art::decoration([](rt::Shape& s) {
+    // The panel takes a click anywhere on it, on its art too. The art lies in a holder of its own, so that
+    // a tap on it is not a tap on one of the panel's children, which would raise it over the texts.
+    auto art = art::decoration([](rt::Shape& s) {
         s.roundRect(0, 4, kWidth, kHeight, 24, Paint::solid(rt::rgba(0x000000, 0.2)));
         s.roundRect(0, 0, kWidth, kHeight, 24, Paint::solid(rt::rgba(0xfff9ee, 0.92)).withStroke(art::kSaffron, 3));
-    }));
+    });
+    art->mouseEnabled = true;
+    auto holder = rt::make<rt::Container>();
+    holder->addChild(art);
+    addChild(holder);
     auto element = rt::make<rt::Container>();
     element->name = "myScrollElement";
     auto hin = std::make_shared<hindi_translation_36>();

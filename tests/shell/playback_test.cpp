@@ -10,8 +10,6 @@
 
 #include "tests/shell/player_fixture.h"
 
-using shell::RootClip;
-
 namespace {
 
 // A label's halt: the ticks that end with the playhead on it.
@@ -30,11 +28,7 @@ class SegmentPauses : public PlayerFixture {
 protected:
     // The player on verse 1 (Roman view), its first fade over, pauses of 1.5 x 3 s = 108 ticks.
     void launch() {
-        root = std::make_shared<RootClip>();
-        rt::FrameLoop::instance().stage().addChild(root);
-        root->slelected_btn = "eng_btn";
-        root->gotoAndStop(RootClip::kPlayerFrame);
-        tick(12);
+        startPlayer();
         ASSERT_FALSE(root->allow_Mc_to_Add);
         root->pause_in_sec = 1.5;
     }

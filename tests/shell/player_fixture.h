@@ -41,6 +41,14 @@ protected:
     static void tick(int n = 1) {
         for (int i = 0; i < n; ++i) rt::FrameLoop::instance().runTick();
     }
+    // The player on verse 1 in the Roman view, its first fade over.
+    void startPlayer() {
+        root = std::make_shared<shell::RootClip>();
+        rt::FrameLoop::instance().stage().addChild(root);
+        root->slelected_btn = "eng_btn";
+        root->gotoAndStop(shell::RootClip::kPlayerFrame);
+        tick(12);
+    }
     // A press and release on the middle of the object, in one tick, as the scenario driver taps.
     void tap(const std::string& path) {
         rt::DisplayObject* o = root->obj(path);
