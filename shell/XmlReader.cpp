@@ -80,12 +80,12 @@ Parsed parse(std::string_view text) {
     XML_SetExternalEntityRefHandler(r.parser, onExternalEntity);
     // Parameter entities are expanded like general ones; external ones go to the handler, which refuses them.
     XML_SetParamEntityParsing(r.parser, XML_PARAM_ENTITY_PARSING_UNLESS_STANDALONE);
-    // The parser takes its input in pieces whose length fits an int.
-    constexpr size_t kPiece = size_t{1} << 20;
+    // The parser takes its input in chunks whose length fits an int.
+    constexpr size_t kChunk = size_t{1} << 20;
     XML_Status status = XML_STATUS_OK;
     size_t at = 0;
     for (bool last = false; status == XML_STATUS_OK && !last;) {
-        const size_t n = std::min(kPiece, text.size() - at);
+        const size_t n = std::min(kChunk, text.size() - at);
         last = at + n == text.size();
         status = XML_Parse(r.parser, text.data() + at, static_cast<int>(n), last ? XML_TRUE : XML_FALSE);
         at += n;
