@@ -82,6 +82,11 @@ DisplayObject* DisplayObject::hitTest(Point inParent) {
     return mouseEnabled ? this : nullptr;
 }
 
+Container::~Container() {
+    // Children held elsewhere outlive their container: they must not point at it.
+    for (const auto& c : children_) c->parent_ = nullptr;
+}
+
 DisplayObject* Container::addChild(DisplayObjectPtr child) { return addChildAt(std::move(child), children_.size()); }
 
 DisplayObject* Container::addChildAt(DisplayObjectPtr child, size_t index) {
@@ -197,6 +202,7 @@ DisplayObject* Container::hitTest(Point inParent) {
 }
 
 DisplayObject* Stage::objectUnder(Point p) {
+    if (!(p.x >= 0 && p.x < width && p.y >= 0 && p.y < height)) return this;
     for (size_t i = numChildren(); i-- > 0;) {
         DisplayObject* hit = childAt(i)->hitTest(p);
         if (hit) return hit;

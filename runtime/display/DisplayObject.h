@@ -121,6 +121,7 @@ using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
 
 class Container : public DisplayObject {
 public:
+    ~Container() override;
     std::string className() const override { return "Container"; }
     bool mouseChildren = true;  // false: the container itself is the target of taps inside it
 
@@ -162,7 +163,8 @@ public:
     std::string className() const override { return "Stage"; }
     const double width, height;
     uint32_t backgroundColor = 0x000000;
-    // The object under a stage point, or the stage itself when nothing else is there.
+    // The object under a stage point, or the stage itself when nothing else is there. Outside the stage's
+    // rectangle it is always the stage: what waits off screen is out of reach.
     DisplayObject* objectUnder(Point stagePoint);
     // The whole stage drawn afresh from its vectors.
     void renderFrame(cairo_t* cr, double deviceScale) const;

@@ -1,6 +1,7 @@
 // Loading a text file of the app's folder whole, off the main thread.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -12,7 +13,10 @@ namespace rt {
 // flight; they complete in the order they were requested.
 void loadText(const std::string& relativePath, std::function<void(const std::string&)> done);
 
-// Reads a whole file into `out`; false with `error` set when it cannot (any thread).
-bool readWholeFile(const std::string& path, std::string& out, std::string& error);
+// Reads a whole regular file into `out`; false with `error` set when it cannot, when the path names
+// anything else (a folder, a FIFO, a device), or when the file holds more than `maxBytes`. Never blocks
+// waiting for a writer. Any thread.
+bool readWholeFile(const std::string& path, std::string& out, std::string& error,
+                   size_t maxBytes = static_cast<size_t>(-1));
 
 }  // namespace rt

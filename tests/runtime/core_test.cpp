@@ -500,6 +500,36 @@ TEST_F(CoreAdvance, AOneFrameClipNeverReenters) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// Lifetime of the display list
+
+using CoreLifetime = Core;
+
+TEST_F(CoreLifetime, AChildHeldElsewhereForgetsAContainerThatIsGone) {
+    auto kept = box("kept", 10, 10, 10, 10);
+    auto keptInner = group("keptInner");
+    keptInner->addChild(box("leaf", 0, 0, 5, 5));
+    {
+        auto outer = group("outer");
+        auto middle = group("middle");
+        middle->addChild(kept);
+        middle->addChild(keptInner);
+        outer->addChild(middle);
+        stage().addChild(outer);
+        ASSERT_TRUE(kept->onStage());
+        stage().removeChild(outer.get());
+    }  // outer and middle die here; the children held above live on
+    EXPECT_EQ(kept->parent(), nullptr);
+    EXPECT_FALSE(kept->onStage());
+    EXPECT_FALSE(kept->visibleOnStage());
+    EXPECT_EQ(kept->boundsOnStage().x, 10) << "its own transform only";
+    EXPECT_EQ(keptInner->parent(), nullptr);
+    EXPECT_EQ(keptInner->childAt(0)->parent(), keptInner.get()) << "its own children still know it";
+    auto again = group("again");
+    again->addChild(kept);  // and it can be placed anew
+    EXPECT_EQ(kept->parent(), again.get());
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // Hit testing
 
 using CoreHit = Core;
@@ -660,6 +690,18 @@ TEST_F(CoreHit, TheInnermostVisibleEnabledObjectUnderThePointIsHit) {
              s.addChild(g);
          },
          {30, 600}, ""},
+        {"outside the stage: an object waiting off screen is out of reach",
+         [](Stage& s) { s.addChild(box("offLeft", -400, 100, 300, 300)); },
+         {-250, 250}, ""},
+        {"outside the stage: below it, where an object reaches past its edge",
+         [](Stage& s) { s.addChild(box("tall", 100, 500, 100, 400)); },
+         {150, 700}, ""},
+        {"the stage's last column is still on it",
+         [](Stage& s) { s.addChild(box("edge", 900, 0, 100, 100)); },
+         {959.5, 50}, "edge"},
+        {"its first column past the edge is not",
+         [](Stage& s) { s.addChild(box("edge", 900, 0, 100, 100)); },
+         {960, 50}, ""},
         {"an empty shape takes no taps, not even at its origin",
          [](Stage& s) {
              auto e = make<Shape>();
@@ -894,6 +936,38 @@ TEST_F(CoreEvents, AClickNeedsPressAndReleaseOverTheSameObject) {
     }
 }
 
+TEST_F(CoreEvents, PointerEventsOutsideTheStageReachOnlyTheStageAndAReleaseThereEndsADrag) {
+    // An object waiting off screen to the left, and a knob on the stage that follows drags.
+    auto waiting = box("waiting", -300, 0, 300, 640);
+    auto knob = box("knob", 100, 100, 40, 40);
+    Log log;
+    for (auto* o : {static_cast<DisplayObject*>(waiting.get()), static_cast<DisplayObject*>(knob.get())})
+        for (const char* type : {ev::MouseDown, ev::MouseMove, ev::MouseUp, ev::Click})
+            o->addEventListener(type, "log", [&log, o, type](Event&) { log.push_back(o->name + ":" + type); });
+    bool dragging = false;
+    knob->addEventListener(ev::MouseDown, "grab", [&](Event&) { dragging = true; });
+    stage().addEventListener(ev::MouseMove, "drag", [&](Event& e) {
+        if (dragging) log.push_back("stage:move " + std::to_string(static_cast<int>(e.stageX)));
+    });
+    stage().addEventListener(ev::MouseUp, "drop", [&](Event& e) {
+        log.push_back("stage:up " + std::to_string(static_cast<int>(e.stageX)));
+        dragging = false;
+    });
+    stage().addChild(waiting);
+    stage().addChild(knob);
+
+    tapAt(-150, 300);  // in the bar beside the stage, over the waiting object
+    EXPECT_EQ(log, (Log{"stage:up -150"})) << "nothing off the stage is pressed or clicked";
+    log.clear();
+
+    pointer(InputEvent::Down, 120, 120);
+    pointer(InputEvent::Move, -50, 120);
+    pointer(InputEvent::Up, -80, 120);
+    tick();
+    EXPECT_EQ(log, (Log{"knob:mouseDown", "stage:move -50", "stage:up -80"}));
+    EXPECT_FALSE(dragging) << "a release beside the stage still ends the drag";
+}
+
 TEST_F(CoreEvents, ListenersAreKnownByTheirKey) {
     auto o = box("o", 0, 0, 10, 10);
     stage().addChild(o);
@@ -1030,6 +1104,33 @@ TEST_F(CoreJson, ValuesAreWrittenAsStrictJson) {
          R"({"b":2,"a":[1,"x",null]})"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.value.dump(), c.text);
+}
+
+TEST_F(CoreJson, StringsAreAlwaysValidUtf8WithEachBadByteReplaced) {
+    const std::string bad = "\xEF\xBF\xBD";  // U+FFFD
+    struct Case {
+        const char* what;
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"Latin-1 bytes", "caf\xE9 r\xE2ga", "caf" + bad + " r" + bad + "ga"},
+        {"a stray continuation byte", "a\x80z", "a" + bad + "z"},
+        {"a sequence cut off at the end", "ok\xE0\xA4", "ok" + bad + bad},
+        {"a sequence cut off by a plain byte", "\xE0\xA4" "x", bad + bad + "x"},
+        {"an overlong slash", "\xC0\xAF", bad + bad},
+        {"an overlong three-byte form", "\xE0\x80\xAF", bad + bad + bad},
+        {"a surrogate", "\xED\xA0\x80", bad + bad + bad},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", bad + bad + bad + bad},
+        {"bytes never in UTF-8", "\xFE\xFF", bad + bad},
+        {"well-formed sequences of every length pass", "A\xC3\xA9\xE0\xA4\xB8\xF0\x9F\x99\x8F\xF4\x8F\xBF\xBF",
+         "A\xC3\xA9\xE0\xA4\xB8\xF0\x9F\x99\x8F\xF4\x8F\xBF\xBF"},
+        {"a good sequence right after a bad byte", "\xFF\xE0\xA4\xB8", bad + "\xE0\xA4\xB8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Json(c.in).dump(), "\"" + c.out + "\"");
+        EXPECT_EQ(Json::object().set(c.in, 1).dump(), "{\"" + c.out + "\":1}") << "keys too";
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

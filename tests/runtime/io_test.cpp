@@ -2,6 +2,8 @@
 // order, after the load latency; sounds that end and loop on the virtual clock; the music tracks and
 // what the output mixes from them, sample by sample.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -134,6 +136,63 @@ TEST_F(IoClock, UnreadableFilesNeverCompleteAndSayOneLineEach) {
     EXPECT_EQ(done, std::vector<std::string>{"<pelumara/>"}) << "a failed load holds up none after it";
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
     EXPECT_NE(err.find("missing.xml"), std::string::npos) << err;
+}
+
+TEST_F(IoClock, OnlyRegularFilesAreReadAndNeverBlock) {
+    write("plm.xml", "<pelumara/>");
+    fs::create_directories(dir_ / "folder.xml");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.xml").c_str(), 0600), 0);
+    write("big.xml", std::string(1000, 'x'));
+    struct Case {
+        std::string path;
+        size_t maxBytes;
+        bool read;
+        const char* error;  // what the error says, when not read
+    };
+    const Case cases[] = {
+        {(dir_ / "plm.xml").string(), 11, true, ""},
+        {(dir_ / "fifo.xml").string(), 1000, false, "not a regular file"},
+        {(dir_ / "folder.xml").string(), 1000, false, "not a regular file"},
+        {"/dev/zero", 1000, false, "not a regular file"},
+        {(dir_ / "missing.xml").string(), 1000, false, "No such file"},
+        {(dir_ / "big.xml").string(), 999, false, "larger than 999 bytes"},
+        {(dir_ / "big.xml").string(), 1000, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " at most " + std::to_string(c.maxBytes));
+        // Read on a thread of its own, so that a read that blocks fails the test instead of hanging it.
+        struct Result {
+            bool ok = false;
+            std::string text, error;
+            std::atomic<bool> done{false};
+        };
+        auto r = std::make_shared<Result>();
+        std::thread([r, c] {
+            r->ok = readWholeFile(c.path, r->text, r->error, c.maxBytes);
+            r->done = true;
+        }).detach();
+        for (int i = 0; i < 500 && !r->done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!r->done) {
+            ADD_FAILURE() << "the read blocked";
+            int unblock = ::open(c.path.c_str(), O_WRONLY | O_NONBLOCK);  // a writer lets a FIFO's open return
+            if (unblock >= 0) ::close(unblock);
+            while (!r->done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        EXPECT_EQ(r->ok, c.read) << r->error;
+        if (c.read) EXPECT_EQ(r->text.size(), c.maxBytes);
+        else EXPECT_NE(r->error.find(c.error), std::string::npos) << r->error;
+    }
+    if (HasFailure()) return;  // a loader that blocked would hang the headless clock, which waits for it
+    // Through the loader: a FIFO in place of the file is one line on standard error, and blocks nothing.
+    std::vector<std::string> done;
+    testing::internal::CaptureStderr();
+    loadText("fifo.xml", [&](const std::string&) { done.push_back("fifo"); });
+    loadText("plm.xml", [&](const std::string& t) { done.push_back(t); });
+    ticks(5);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(done, std::vector<std::string>{"<pelumara/>"});
+    EXPECT_NE(err.find("fifo.xml: not a regular file"), std::string::npos) << err;
 }
 
 TEST_F(IoClock, SoundLoadsAfterTheLatencyWithItsDecodedLength) {
