@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
+
+#include "runtime/io/TextLoader.h"
 
 namespace rt {
 
@@ -152,20 +155,42 @@ void Shape::render(RenderContext& rc) const {
 }
 
 namespace {
-// Decoded images are shared: a background shown on every visit is read once.
+// An image larger than this is no artwork of ours; refusing it keeps a stray file from eating memory.
+constexpr size_t kMaxImageBytes = 32u << 20;
+
+struct PngBytes {
+    const std::string& bytes;
+    size_t at = 0;
+};
+
+cairo_status_t readPngBytes(void* closure, unsigned char* data, unsigned int length) {
+    auto* in = static_cast<PngBytes*>(closure);
+    if (in->bytes.size() - in->at < length) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, in->bytes.data() + in->at, length);
+    in->at += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// Decoded images are shared: a background shown on every visit is read once. The file is read with the
+// loader's regular-file check, so a FIFO or device in its place is refused at once instead of blocking.
 cairo_surface_t* loadPng(const std::string& path) {
     static std::map<std::string, cairo_surface_t*> cache;
     auto it = cache.find(path);
     if (it != cache.end()) return it->second ? cairo_surface_reference(it->second) : nullptr;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        std::fprintf(stderr, "pelumara: cannot read image %s\n", path.c_str());
-        cairo_surface_destroy(s);
-        cache[path] = nullptr;
-        return nullptr;
+    std::string bytes, error;
+    cairo_surface_t* s = nullptr;
+    if (readWholeFile(path, bytes, error, kMaxImageBytes)) {
+        PngBytes in{bytes};
+        s = cairo_image_surface_create_from_png_stream(readPngBytes, &in);
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+            error = cairo_status_to_string(cairo_surface_status(s));
+            cairo_surface_destroy(s);
+            s = nullptr;
+        }
     }
+    if (!s) std::fprintf(stderr, "pelumara: cannot read image %s: %s\n", path.c_str(), error.c_str());
     cache[path] = s;
-    return cairo_surface_reference(s);
+    return s ? cairo_surface_reference(s) : nullptr;
 }
 }  // namespace
 

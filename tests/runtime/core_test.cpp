@@ -2,16 +2,22 @@
 // library, and the headless scenario driver end to end.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/display/DisplayObject.h"
@@ -738,6 +744,50 @@ TEST_F(CoreHit, AMissingBitmapTakesNoTaps) {
     b->y = 200;
     stage().addChild(b);
     EXPECT_EQ(stage().objectUnder({200, 200}), &stage());
+}
+
+TEST_F(CoreHit, AnImageThatIsNoPngFileIsRefusedAtOnceAndTakesNoTaps) {
+    fs::path dir = scratch();
+    fs::create_directories(dir / "images" / "folder.png");
+    ASSERT_EQ(::mkfifo((dir / "images" / "fifo.png").c_str(), 0600), 0);
+    { std::ofstream(dir / "images" / "text.png") << "not an image"; }
+    setAppDir(dir.string());
+    struct Case {
+        const char* file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"images/fifo.png", "not a regular file"},
+        {"images/folder.png", "not a regular file"},
+        {"images/text.png", "image"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        // Made on a thread of its own, so that an image read that blocks fails the test instead of hanging it.
+        std::shared_ptr<Bitmap> b;
+        std::atomic<bool> done{false};
+        ::testing::internal::CaptureStderr();
+        std::thread maker([&] {
+            b = make<Bitmap>(c.file);
+            done = true;
+        });
+        for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done) {
+            ADD_FAILURE() << "the image read blocked";
+            int unblock = ::open((dir / c.file).c_str(), O_WRONLY | O_NONBLOCK);
+            if (unblock >= 0) ::close(unblock);
+        }
+        maker.join();
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(b->loaded());
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(c.file), std::string::npos) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        b->x = 100;
+        b->y = 100;
+        stage().addChild(b);
+        EXPECT_EQ(stage().objectUnder({100, 100}), &stage());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
