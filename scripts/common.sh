@@ -12,10 +12,11 @@ ensure_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
+    # The installer's own progress is shown: a first install takes minutes.
     echo "Installing: ${missing[*]}" >&2
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq >/dev/null
-    apt-get install -y -qq "${missing[@]}" >/dev/null
+    apt-get update >&2
+    apt-get install -y "${missing[@]}" >&2
   else
     echo "Missing packages. Run: sudo apt-get install -y ${missing[*]}" >&2
     exit 1

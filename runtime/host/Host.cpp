@@ -3,11 +3,12 @@
 #include <cairo.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -15,14 +16,47 @@
 #include "runtime/display/Renderer.h"
 #include "runtime/host/FrameLoop.h"
 #include "runtime/io/Store.h"
+#include "runtime/io/TextLoader.h"
 #include "runtime/timeline/Clip.h"
 #include "runtime/util/Paths.h"
 
 namespace rt {
 
+namespace {
+// Bounds of what the command line and scenarios may ask for: far past any real use, short of overflow.
+constexpr long long kMaxLoadLatency = 100000;
+constexpr long long kMaxFrames = 5000000;  // more than two days of ticks
+constexpr double kMaxStageOffset = 1e6;    // pointer coordinates and drag distances, in stage units
+constexpr size_t kMaxScenarioBytes = 16u << 20;
+}  // namespace
+
 HostReports& HostReports::instance() {
     static HostReports r;
     return r;
+}
+
+bool parseCount(const std::string& text, long long max, long long& out) {
+    // Digits only: no sign, no spaces, no exponent, nothing after; and no more digits than can be summed.
+    if (text.empty() || text.size() > 18) return false;
+    long long n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    if (n > max) return false;
+    out = n;
+    return true;
+}
+
+bool parseNumber(const std::string& text, double limit, double& out) {
+    // A plain decimal number: strtod alone would also take hexadecimal, "inf", "nan" and leading spaces.
+    if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v) || std::fabs(v) > limit) return false;
+    out = v;
+    return true;
 }
 
 bool parseHostOptions(int argc, char** argv, HostOptions& o) {
@@ -55,10 +89,10 @@ bool parseHostOptions(int argc, char** argv, HostOptions& o) {
             if (!value(o.describe)) return false;
         } else if (a == "--load-latency") {
             if (!value(v)) return false;
-            char* end = nullptr;
-            long n = std::strtol(v.c_str(), &end, 10);
-            if (*end || n < 1 || n > 100000) {
-                std::fprintf(stderr, "pelumara: --load-latency wants a number of ticks from 1, not %s\n", v.c_str());
+            long long n = 0;
+            if (!parseCount(v, kMaxLoadLatency, n) || n < 1) {
+                std::fprintf(stderr, "pelumara: --load-latency wants a whole number of ticks from 1 to %lld, not %s\n",
+                             kMaxLoadLatency, v.c_str());
                 return false;
             }
             o.loadLatency = static_cast<int>(n);
@@ -209,8 +243,8 @@ struct Driver {
             damageFault = b;
         }
     }
-    bool tick(int n = 1) {
-        for (int i = 0; i < n; ++i) {
+    bool tick(long long n = 1) {
+        for (long long i = 0; i < n; ++i) {
             FrameLoop::instance().runTick();
             if (Application::instance().exitRequested()) return false;
             if (options.renderEveryTick || options.checkDamage) render();
@@ -229,11 +263,24 @@ struct Driver {
         InputEvent e{t, x, y, k};
         FrameLoop::instance().queueInput(e);
     }
+    // The app could not do what the line asks (no such object, a file not written): status 1.
     int fail(const std::string& msg) {
         std::cerr << "scenario line " << lineNo << ": " << msg << "\n";
         return 1;
     }
+    // The line itself is wrong (an unknown command, a missing or malformed argument): status 2.
+    int refuse(const std::string& msg) {
+        fail(msg);
+        return 2;
+    }
 };
+
+// The words of a command line after the command.
+std::vector<std::string> wordsOf(std::istringstream& in) {
+    std::vector<std::string> w;
+    for (std::string word; in >> word;) w.push_back(word);
+    return w;
+}
 
 }  // namespace
 
@@ -242,6 +289,11 @@ int runScenarioText(const std::string& text, std::ostream& out, const ScenarioOp
     std::istringstream in(text);
     std::string line;
     auto& loop = FrameLoop::instance();
+    const std::string coordinates = "a number from -" + Json(kMaxStageOffset).dump() + " to " +
+                                    Json(kMaxStageOffset).dump();
+    auto point = [&](const std::string& a, const std::string& b, Point& p) {
+        return parseNumber(a, kMaxStageOffset, p.x) && parseNumber(b, kMaxStageOffset, p.y);
+    };
     while (std::getline(in, line)) {
         ++d.lineNo;
         std::string cmdLine = line;
@@ -251,15 +303,30 @@ int runScenarioText(const std::string& text, std::ostream& out, const ScenarioOp
         std::istringstream words(cmdLine);
         std::string cmd;
         if (!(words >> cmd)) continue;
+        if (cmd == "echo") {
+            std::string rest;
+            std::getline(words, rest);
+            size_t s = rest.find_first_not_of(' ');
+            out << (s == std::string::npos ? "" : rest.substr(s)) << "\n";
+            out.flush();
+            continue;
+        }
+        const std::vector<std::string> w = wordsOf(words);
         bool running = true;
         if (cmd == "frames") {
-            long n = -1;
-            if (!(words >> n) || n < 0) return d.fail("frames wants a number");
-            running = d.tick(static_cast<int>(n));
+            long long n = 0;
+            if (w.size() != 1 || !parseCount(w[0], kMaxFrames, n))
+                return d.refuse("frames wants a number of ticks from 0 to " + std::to_string(kMaxFrames) +
+                                (w.empty() ? std::string() : ", not " + w[0]));
+            running = d.tick(n);
         } else if (cmd == "tap" || cmd == "press" || cmd == "drag") {
-            std::string path, why;
-            if (!(words >> path)) return d.fail(cmd + " wants a PATH");
-            DisplayObject* o = findVisible(path, why);
+            if (w.empty()) return d.refuse(cmd + " wants a PATH");
+            Point delta;
+            if (cmd == "drag" && (w.size() != 3 || !point(w[1], w[2], delta)))
+                return d.refuse("drag wants PATH DX DY, each distance " + coordinates);
+            if (cmd != "drag" && w.size() != 1) return d.refuse(cmd + " wants one PATH");
+            std::string why;
+            DisplayObject* o = findVisible(w[0], why);
             if (!o) return d.fail(why);
             Point c = o->boundsOnStage().centre();
             if (cmd == "tap") {
@@ -270,62 +337,57 @@ int runScenarioText(const std::string& text, std::ostream& out, const ScenarioOp
                 d.input(InputEvent::Down, c.x, c.y);
                 running = d.tick();
             } else {
-                double dx = 0, dy = 0;
-                if (!(words >> dx >> dy)) return d.fail("drag wants PATH DX DY");
                 d.input(InputEvent::Down, c.x, c.y);
                 running = d.tick();
                 const int steps = 4;
                 for (int s = 1; s <= steps && running; ++s) {
-                    d.input(InputEvent::Move, c.x + dx * s / steps, c.y + dy * s / steps);
+                    d.input(InputEvent::Move, c.x + delta.x * s / steps, c.y + delta.y * s / steps);
                     running = d.tick();
                 }
                 if (running) {
-                    d.input(InputEvent::Up, c.x + dx, c.y + dy);
+                    d.input(InputEvent::Up, c.x + delta.x, c.y + delta.y);
                     running = d.tick();
                 }
             }
         } else if (cmd == "down" || cmd == "move" || cmd == "up") {
-            double x = 0, y = 0;
-            if (!(words >> x >> y)) return d.fail(cmd + " wants X Y");
-            d.input(cmd == "down" ? InputEvent::Down : cmd == "move" ? InputEvent::Move : InputEvent::Up, x, y);
+            Point p;
+            if (w.size() != 2 || !point(w[0], w[1], p)) return d.refuse(cmd + " wants X Y, each " + coordinates);
+            d.input(cmd == "down" ? InputEvent::Down : cmd == "move" ? InputEvent::Move : InputEvent::Up, p.x, p.y);
             running = d.tick();
         } else if (cmd == "key") {
-            std::string k;
-            words >> k;
-            d.input(InputEvent::KeyDown, 0, 0, k == "back" ? Key::Back : Key::Other);
+            if (w.size() != 1) return d.refuse("key wants one key name, e.g. back");
+            d.input(InputEvent::KeyDown, 0, 0, w[0] == "back" ? Key::Back : Key::Other);
             running = d.tick();
-        } else if (cmd == "activate" || cmd == "deactivate") {
-            d.input(cmd == "activate" ? InputEvent::Activate : InputEvent::Deactivate);
-            running = d.tick();
-        } else if (cmd == "shot") {
-            std::string file;
-            if (!(words >> file)) return d.fail("shot wants a file");
-            if (!d.writeShot(file)) return d.fail("cannot write " + file);
-        } else if (cmd == "state") {
-            auto& r = HostReports::instance();
-            Json s = r.state ? r.state() : Json::object();
-            if (auto* rc = dynamic_cast<Clip*>(root())) {
-                s.set("rootFrame", rc->currentFrame()).set("scene", rc->currentScene().name);
+        } else if (cmd == "activate" || cmd == "deactivate" || cmd == "state" || cmd == "music") {
+            if (!w.empty()) return d.refuse(cmd + " takes nothing after it");
+            if (cmd == "state") {
+                auto& r = HostReports::instance();
+                Json s = r.state ? r.state() : Json::object();
+                if (auto* rc = dynamic_cast<Clip*>(root())) {
+                    s.set("rootFrame", rc->currentFrame()).set("scene", rc->currentScene().name);
+                }
+                out << s.dump() << "\n";
+            } else if (cmd == "music") {
+                auto& r = HostReports::instance();
+                Json m = r.music ? r.music()
+                                 : Json::object().set("track", nullptr).set("gain", 0.0).set("loops", false);
+                out << m.dump() << "\n";
+            } else {
+                d.input(cmd == "activate" ? InputEvent::Activate : InputEvent::Deactivate);
+                running = d.tick();
             }
-            out << s.dump() << "\n";
+        } else if (cmd == "shot") {
+            if (w.size() != 1) return d.refuse("shot wants a file");
+            if (!d.writeShot(w[0])) return d.fail("cannot write " + w[0]);
         } else if (cmd == "tree") {
-            std::string path, why;
-            words >> path;
+            if (w.size() > 1) return d.refuse("tree wants at most one PATH");
+            const std::string path = w.empty() ? std::string() : w[0];
             Container* r = root();
             DisplayObject* o = r ? (path.empty() ? r : r->childByPath(path)) : nullptr;
             if (!o) return d.fail("no object " + path);
             out << describeTree(*o).dump() << "\n";
-        } else if (cmd == "music") {
-            auto& r = HostReports::instance();
-            Json m = r.music ? r.music() : Json::object().set("track", nullptr).set("gain", 0.0).set("loops", false);
-            out << m.dump() << "\n";
-        } else if (cmd == "echo") {
-            std::string rest;
-            std::getline(words, rest);
-            size_t s = rest.find_first_not_of(' ');
-            out << (s == std::string::npos ? "" : rest.substr(s)) << "\n";
         } else {
-            return d.fail("unknown command " + cmd);
+            return d.refuse("unknown command " + cmd);
         }
         out.flush();
         if (!d.damageFault.empty()) return d.fail(d.damageFault);
@@ -337,15 +399,17 @@ int runScenarioText(const std::string& text, std::ostream& out, const ScenarioOp
     return 0;
 }
 
+bool readScenario(const std::string& file, std::string& text) {
+    std::string error;
+    if (readWholeFile(file, text, error, kMaxScenarioBytes)) return true;
+    std::cerr << "pelumara: cannot read scenario " << file << ": " << error << "\n";
+    return false;
+}
+
 int runScenario(const std::string& file, std::ostream& out, const ScenarioOptions& options) {
-    std::ifstream f(file);
-    if (!f) {
-        std::cerr << "pelumara: cannot read scenario " << file << "\n";
-        return 1;
-    }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return runScenarioText(ss.str(), out, options);
+    std::string text;
+    if (!readScenario(file, text)) return 2;
+    return runScenarioText(text, out, options);
 }
 
 int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>& makeRoot) {
@@ -369,9 +433,12 @@ int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>&
         std::fprintf(stderr, "pelumara: --headless needs --scenario FILE\n");
         return 1;
     }
+    // The scenario is read before the app starts: a bad one runs nothing.
+    std::string scenario;
+    if (options.headless && !readScenario(options.scenario, scenario)) return 2;
     loop.stage().addChild(makeRoot());
     const int status = options.headless
-                           ? runScenario(options.scenario, std::cout, {options.renderEveryTick, options.checkDamage})
+                           ? runScenarioText(scenario, std::cout, {options.renderEveryTick, options.checkDamage})
                            : runWindow();
     // However the app ended, the stores' queued writes are made and folded into their files first.
     LocalStore::closeAll();

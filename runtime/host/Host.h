@@ -32,6 +32,12 @@ struct ScenarioOptions {
 // Parses the command line; returns false (after one line on standard error) on a bad option.
 bool parseHostOptions(int argc, char** argv, HostOptions& out);
 
+// Strict readers of numbers in options and scenario lines: the whole text, or false.
+// A count is plain digits, at most `max`; a number is decimal (sign, point, exponent), finite, within
+// +-`limit`.
+bool parseCount(const std::string& text, long long max, long long& out);
+bool parseNumber(const std::string& text, double limit, double& out);
+
 // What the scenario driver reports, filled in by the app and the services.
 struct HostReports {
     static HostReports& instance();
@@ -45,6 +51,8 @@ int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>&
 // Pieces of the headless host, usable from tests.
 Json describeClass(const std::string& className);  // null when the class is unknown
 Json describeTree(const DisplayObject& o);
+// Exit status: 0 when the run went through (or the app exited), 1 when the app could not do what a line
+// asks (an unknown or hidden object), 2 for a scenario that cannot be read or holds a malformed line.
 int runScenario(const std::string& file, std::ostream& out, const ScenarioOptions& options = {});
 int runScenarioText(const std::string& text, std::ostream& out, const ScenarioOptions& options = {});
 // Writes the stage as it looks now, at scale 1.

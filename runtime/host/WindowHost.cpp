@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "runtime/host/FrameLoop.h"
@@ -21,6 +22,17 @@ WindowHost::Letterbox fit(int pw, int ph) {
     return l;
 }
 
+// One line on why there is no window, naming the way to run without one.
+void sayNoWindow(const std::string& why) {
+    std::fprintf(stderr, "pelumara: cannot open a window: %s; to run without a screen use --headless --scenario FILE\n",
+                 why.c_str());
+}
+
+bool isSet(const char* variable) {
+    const char* v = SDL_getenv(variable);
+    return v && *v;
+}
+
 }  // namespace
 
 WindowHost::~WindowHost() {
@@ -37,7 +49,7 @@ bool WindowHost::open(int width, int height) {
     window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-        std::fprintf(stderr, "pelumara: cannot open a window: %s\n", SDL_GetError());
+        sayNoWindow(SDL_GetError());
         return false;
     }
     stale_ = true;
@@ -51,7 +63,7 @@ bool WindowHost::attach() {
     staging_ = nullptr;
     surface_ = SDL_GetWindowSurface(window_);
     if (!surface_) {
-        std::fprintf(stderr, "pelumara: cannot draw in the window: %s\n", SDL_GetError());
+        sayNoWindow(std::string("cannot draw in it: ") + SDL_GetError());
         return false;
     }
     box_ = fit(surface_->w, surface_->h);
@@ -171,8 +183,25 @@ bool WindowHost::step() {
 }
 
 int runWindow() {
+    // A video driver named in SDL_VIDEODRIVER is taken as asked (dummy and offscreen for runs without a
+    // screen). Otherwise a window needs a display server to show on; without one, SDL either fails with a
+    // terse line or falls back to a driver that shows nothing, and the app would run unseen for ever.
+    const bool driverChosen = isSet("SDL_VIDEODRIVER");
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (!driverChosen && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+        sayNoWindow("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        return 1;
+    }
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "pelumara: cannot open a window: %s\n", SDL_GetError());
+        sayNoWindow(SDL_GetError());
+        return 1;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string driverName = driver ? driver : "";
+    if (!driverChosen && (driverName == "dummy" || driverName == "offscreen")) {
+        SDL_Quit();
+        sayNoWindow("the only video driver at hand (" + driverName + ") shows nothing");
         return 1;
     }
     auto& loop = FrameLoop::instance();

@@ -1334,38 +1334,74 @@ TEST_F(CoreScenario, TreeDescribesClipsAndContainers) {
     EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 1) << "one line";
 }
 
-TEST_F(CoreScenario, BadLinesStopTheRunWithOneClearLineAndStatusOne) {
+TEST_F(CoreScenario, BadLinesStopTheRunWithOneClearLine) {
+    // Status 1: the app cannot do what the line asks. Status 2: the line itself is malformed.
     struct Case {
         const char* line;
+        int status;
         const char* says;
     };
     const Case cases[] = {
-        {"tap panel.secret", "object panel.secret is hidden"},
-        {"tap panel.nothing", "no object panel.nothing"},
-        {"tap nowhere.at.all", "no object nowhere.at.all"},
-        {"press panel.secret", "hidden"},
-        {"tap", "tap wants a PATH"},
-        {"drag   # a path was meant here", "drag wants a PATH"},
-        {"drag panel.btn 10", "drag wants PATH DX DY"},
-        {"frames", "frames wants a number"},
-        {"frames ten", "frames wants a number"},
-        {"frames -3", "frames wants a number"},
-        {"down 10", "down wants X Y"},
-        {"tree panel.nothing", "no object panel.nothing"},
-        {"shot", "shot wants a file"},
-        {"fly away", "unknown command fly"},
+        {"tap panel.secret", 1, "object panel.secret is hidden"},
+        {"tap panel.nothing", 1, "no object panel.nothing"},
+        {"tap nowhere.at.all", 1, "no object nowhere.at.all"},
+        {"press panel.secret", 1, "hidden"},
+        {"tree panel.nothing", 1, "no object panel.nothing"},
+        {"tap", 2, "tap wants a PATH"},
+        {"tap panel.btn panel.btn", 2, "tap wants one PATH"},
+        {"drag   # a path was meant here", 2, "drag wants a PATH"},
+        {"drag panel.btn 10", 2, "drag wants PATH DX DY"},
+        {"drag panel.btn 10 inf", 2, "drag wants PATH DX DY"},
+        {"frames", 2, "frames wants a number"},
+        {"frames ten", 2, "frames wants a number"},
+        {"frames -3", 2, "frames wants a number"},
+        {"frames 4294967296", 2, "from 0 to 5000000, not 4294967296"},
+        {"frames 99999999999", 2, "not 99999999999"},
+        {"frames 99999999999999999999999", 2, "frames wants a number"},
+        {"frames 5000001", 2, "frames wants a number"},
+        {"frames 1e3", 2, "not 1e3"},
+        {"frames 12abc", 2, "not 12abc"},
+        {"frames 0x10", 2, "frames wants a number"},
+        {"frames +5", 2, "frames wants a number"},
+        {"frames 2 3", 2, "frames wants a number"},
+        {"down 10", 2, "down wants X Y"},
+        {"down 10 20 30", 2, "down wants X Y"},
+        {"move 10abc 20", 2, "move wants X Y"},
+        {"up 10 nan", 2, "up wants X Y"},
+        {"up 0x10 20", 2, "up wants X Y"},
+        {"down 1e400 20", 2, "down wants X Y"},
+        {"down 2000000 20", 2, "down wants X Y"},
+        {"key", 2, "key wants one key name"},
+        {"state now", 2, "state takes nothing"},
+        {"shot", 2, "shot wants a file"},
+        {"fly away", 2, "unknown command fly"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         FrameLoop::instance().reset();
         SmallApp app(stage());
         ScenarioRun r = runScenarioCapturing(std::string("frames 2\necho before\n") + c.line + "\necho after\n");
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, "before\n") << "the lines before ran, the lines after did not";
+        EXPECT_EQ(FrameLoop::instance().tickCount(), 2) << "the bad line ran no tick";
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
+}
+
+TEST_F(CoreScenario, NumbersInEveryWrittenFormAreTakenAsMeant) {
+    SmallApp app(stage());
+    ScenarioRun r = runScenarioCapturing(
+        "frames 0\n"
+        "frames 002\n"
+        "down 60.5 520\n"  // on the knob
+        "move -1.5e1 +4.2E2\n"
+        "up .5 400.\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FrameLoop::instance().tickCount(), 5);
+    EXPECT_EQ(app.knob->x, -35);
+    EXPECT_EQ(app.knob->y, 400);
 }
 
 TEST_F(CoreScenario, DragAndSinglePointerEvents) {
