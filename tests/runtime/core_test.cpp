@@ -2,13 +2,10 @@
 // library, and the headless scenario driver end to end.
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +14,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "runtime/display/DisplayObject.h"
@@ -27,6 +23,7 @@
 #include "runtime/host/Host.h"
 #include "runtime/timeline/Clip.h"
 #include "runtime/util/Paths.h"
+#include "tests/runtime/blocking.h"
 
 using namespace rt;
 using Log = std::vector<std::string>;
@@ -763,21 +760,10 @@ TEST_F(CoreHit, AnImageThatIsNoPngFileIsRefusedAtOnceAndTakesNoTaps) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        // Made on a thread of its own, so that an image read that blocks fails the test instead of hanging it.
         std::shared_ptr<Bitmap> b;
-        std::atomic<bool> done{false};
         ::testing::internal::CaptureStderr();
-        std::thread maker([&] {
-            b = make<Bitmap>(c.file);
-            done = true;
-        });
-        for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!done) {
+        if (!finishesWithoutBlocking([&] { b = make<Bitmap>(c.file); }, (dir / c.file).string()))
             ADD_FAILURE() << "the image read blocked";
-            int unblock = ::open((dir / c.file).c_str(), O_WRONLY | O_NONBLOCK);
-            if (unblock >= 0) ::close(unblock);
-        }
-        maker.join();
         std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(b->loaded());
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

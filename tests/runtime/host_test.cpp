@@ -2,37 +2,22 @@
 // anything runs, and the window host without a screen says how to run without one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/program_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ProgramRun {
-    int status = -1;     // the exit status; 124 when it was still running when stopped
-    std::string output;  // standard output and standard error together
-};
-
 // Runs the program with a shell command line of arguments (and environment settings before it), stopped
-// after `seconds` if it has not ended by then.
+// after `seconds` if it has not ended by then (status 124).
 ProgramRun runProgram(const std::string& env, const std::string& args, int seconds) {
-    ProgramRun r;
-    const std::string cmd = "env " + env + " timeout " + std::to_string(seconds) + " '" + PELUMARA_BINARY + "' " +
-                            args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return runCommand("env " + env + " timeout " + std::to_string(seconds) + " '" + PELUMARA_BINARY + "' " + args);
 }
 
 class HostCommandLine : public ::testing::Test {

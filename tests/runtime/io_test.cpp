@@ -28,6 +28,7 @@
 #include "runtime/io/Sound.h"
 #include "runtime/io/TextLoader.h"
 #include "runtime/util/Paths.h"
+#include "tests/runtime/blocking.h"
 
 using namespace rt;
 namespace fs = std::filesystem;
@@ -160,28 +161,15 @@ TEST_F(IoClock, OnlyRegularFilesAreReadAndNeverBlock) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + " at most " + std::to_string(c.maxBytes));
-        // Read on a thread of its own, so that a read that blocks fails the test instead of hanging it.
-        struct Result {
-            bool ok = false;
-            std::string text, error;
-            std::atomic<bool> done{false};
-        };
-        auto r = std::make_shared<Result>();
-        std::thread([r, c] {
-            r->ok = readWholeFile(c.path, r->text, r->error, c.maxBytes);
-            r->done = true;
-        }).detach();
-        for (int i = 0; i < 500 && !r->done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!r->done) {
+        bool ok = false;
+        std::string text, error;
+        if (!finishesWithoutBlocking([&] { ok = readWholeFile(c.path, text, error, c.maxBytes); }, c.path)) {
             ADD_FAILURE() << "the read blocked";
-            int unblock = ::open(c.path.c_str(), O_WRONLY | O_NONBLOCK);  // a writer lets a FIFO's open return
-            if (unblock >= 0) ::close(unblock);
-            while (!r->done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
-        EXPECT_EQ(r->ok, c.read) << r->error;
-        if (c.read) EXPECT_EQ(r->text.size(), c.maxBytes);
-        else EXPECT_NE(r->error.find(c.error), std::string::npos) << r->error;
+        EXPECT_EQ(ok, c.read) << error;
+        if (c.read) EXPECT_EQ(text.size(), c.maxBytes);
+        else EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
     if (HasFailure()) return;  // a loader that blocked would hang the headless clock, which waits for it
     // Through the loader: a FIFO in place of the file is one line on standard error, and blocks nothing.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include "runtime/text/Text.h"
 #include "runtime/util/Paths.h"
 #include "shell/VerseClip.h"
+#include "tests/program_run.h"
 #include "verses/VerseData.h"
 
 namespace {
@@ -207,23 +207,9 @@ private:
 
 // ---- running the app ----
 
-struct AppRun {
-    int status = -1;
-    std::string output;  // standard output and standard error together
-};
+using AppRun = ProgramRun;
 
-AppRun runApp(const std::string& args) {
-    AppRun r;
-    const std::string cmd = std::string("'") + PELUMARA_BINARY + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+AppRun runApp(const std::string& args) { return runCommand(std::string("'") + PELUMARA_BINARY + "' " + args); }
 
 std::vector<std::string> allClassNames() {
     std::vector<std::string> names;
