@@ -16,7 +16,9 @@
 #include "runtime/display/Shape.h"
 #include "runtime/host/FrameLoop.h"
 #include "runtime/timeline/Clip.h"
+#include "runtime/Runtime.h"
 #include "runtime/util/Paths.h"
+#include "shell/App.h"
 
 namespace {
 
@@ -54,8 +56,7 @@ std::string useBackground() {
 
 // A playing root clip with the background and 40 shapes of the kinds the screens use, some of them moving.
 rt::ClipPtr buildStage() {
-    auto& loop = rt::FrameLoop::instance();
-    loop.reset();
+    auto& loop = rt::Runtime::current().loop();
     loop.headless = true;
     auto root = rt::make<rt::Clip>(48);
     root->addChild(rt::make<rt::Bitmap>(useBackground()));
@@ -84,8 +85,9 @@ rt::ClipPtr buildStage() {
 }
 
 void BM_TickAndRetainedRender(benchmark::State& state) {
+    rt::Runtime runtime(shell::runtimeConfig(PELUMARA_SOURCE_DIR "/app"));
     auto root = buildStage();
-    auto& loop = rt::FrameLoop::instance();
+    auto& loop = runtime.loop();
     rt::Renderer renderer;
     renderer.setSize(kW, kH, 1.0);
     bench::FrameRatio ratio(static_cast<size_t>(kW) * kH * 4);
@@ -96,14 +98,14 @@ void BM_TickAndRetainedRender(benchmark::State& state) {
         });
     }
     ratio.report(state);
-    loop.reset();
 }
 BENCHMARK(BM_TickAndRetainedRender)->Unit(benchmark::kMicrosecond);
 
 void BM_TickAndFullRender(benchmark::State& state) {
+    rt::Runtime runtime(shell::runtimeConfig(PELUMARA_SOURCE_DIR "/app"));
     auto root = buildStage();
     cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
-    auto& loop = rt::FrameLoop::instance();
+    auto& loop = runtime.loop();
     bench::FrameRatio ratio(static_cast<size_t>(kW) * kH * 4);
     for (auto _ : state) {
         ratio.frame([&] {
@@ -116,7 +118,6 @@ void BM_TickAndFullRender(benchmark::State& state) {
     }
     ratio.report(state);
     cairo_surface_destroy(frame);
-    loop.reset();
 }
 BENCHMARK(BM_TickAndFullRender)->Unit(benchmark::kMicrosecond);
 

@@ -16,6 +16,8 @@
 #include "runtime/display/Renderer.h"
 #include "runtime/text/Text.h"
 #include "runtime/host/FrameLoop.h"
+#include "runtime/Runtime.h"
+#include "shell/App.h"
 #include "runtime/util/Paths.h"
 #include "shell/RootClip.h"
 #include "shell/Symbols.h"
@@ -41,18 +43,17 @@ struct TempDir {
     }
 };
 
-// The headless runtime with a fresh root clip, a data folder of its own and a retained frame buffer.
+// A headless runtime of its own with a fresh root clip, a data folder of its own and a retained frame buffer.
 struct Player {
     TempDir data;
+    rt::Runtime runtime{shell::runtimeConfig(PELUMARA_SOURCE_DIR "/app")};
     std::shared_ptr<shell::RootClip> root;
     rt::Renderer renderer;
 
     Player() {
-        auto& loop = rt::FrameLoop::instance();
-        loop.reset();
+        auto& loop = runtime.loop();
         loop.headless = true;
-        rt::setAppDir(PELUMARA_SOURCE_DIR "/app");
-        rt::setDataDir(data.path.string());
+        runtime.setDataDir(data.path.string());
         static bool registered = false;
         if (!registered) shell::registerLibrary();
         registered = true;
@@ -60,12 +61,8 @@ struct Player {
         loop.stage().addChild(root);
         renderer.setSize(kW, kH, 1);
     }
-    ~Player() {
-        root.reset();
-        rt::FrameLoop::instance().reset();
-    }
     void frame() {
-        auto& loop = rt::FrameLoop::instance();
+        auto& loop = runtime.loop();
         loop.runTick();
         renderer.render(loop.stage());
     }

@@ -7,18 +7,21 @@
 #include <filesystem>
 
 #include "runtime/io/Store.h"
-#include "runtime/util/Paths.h"
+#include "runtime/Runtime.h"
+#include "shell/App.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// A runtime whose stores live in a folder of their own.
 struct DataDir {
     fs::path dir = fs::temp_directory_path() / ("pelumara-store-bench-" + std::to_string(::getpid()));
+    rt::Runtime runtime{shell::runtimeConfig(PELUMARA_SOURCE_DIR "/app")};
     DataDir() {
         fs::remove_all(dir);
         fs::create_directories(dir);
-        rt::setDataDir(dir.string());
+        runtime.setDataDir(dir.string());
     }
     ~DataDir() {
         std::error_code ec;

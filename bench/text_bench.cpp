@@ -7,7 +7,8 @@
 #include <string>
 
 #include "runtime/text/Text.h"
-#include "runtime/util/Paths.h"
+#include "runtime/Runtime.h"
+#include "shell/App.h"
 
 namespace {
 
@@ -52,12 +53,10 @@ std::shared_ptr<rt::RichText> paragraph() {
 
 // Draws a text as the stage would, with the verse holder's scale of 2.
 struct Target {
+    rt::Runtime runtime{shell::runtimeConfig(PELUMARA_SOURCE_DIR "/app")};
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2200, 440);
     cairo_t* cr = cairo_create(surface);
-    Target() {
-        rt::setAppDir(PELUMARA_SOURCE_DIR "/app");
-        cairo_scale(cr, 2, 2);
-    }
+    Target() { cairo_scale(cr, 2, 2); }
     ~Target() {
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
@@ -71,8 +70,6 @@ struct Target {
 template <std::shared_ptr<rt::RichText> (*Make)()>
 void Cached(benchmark::State& state) {
     Target target;
-    rt::clearTextCache();
-    rt::resetTextCacheStats();
     target.draw(*Make());
     for (auto _ : state) {
         auto t = Make();  // a fresh object, as on every entry of its frame range

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "runtime/Runtime.h"
 #include "shell/Art.h"
 
 namespace shell {
@@ -87,7 +88,7 @@ void delete_btn::showFrame(int frame) {
 
 fav_addChap::fav_addChap() : rt::Clip(1) {
     stop();
-    rt::FontRegistry::instance().registerFont("Font_40");
+    rt::Runtime::current().fonts().registerFont("Font_40");
     place(0, 0, [] {
         return art::label("Bookmark this Chapter", 0, 0, kWidth, kHeight, "Arial", 12.5, rt::rgb(0x000000), true,
                           rt::TextAlign::Start);
@@ -97,7 +98,7 @@ fav_addChap::fav_addChap() : rt::Clip(1) {
 
 fav_removeChap::fav_removeChap() : rt::Clip(1) {
     stop();
-    rt::FontRegistry::instance().registerFont("Font_40");
+    rt::Runtime::current().fonts().registerFont("Font_40");
     place(0, 0, [] {
         return art::label("Remove this Bookmark Chapter", 0, 0, kWidth, kHeight, "Arial", 12.5, rt::rgb(0x000000),
                           true, rt::TextAlign::Start);

@@ -1,5 +1,6 @@
 #include "shell/RootClip.h"
 
+#include "runtime/Runtime.h"
 #include "runtime/host/FrameLoop.h"
 #include "shell/Screens.h"
 #include "shell/Symbols.h"
@@ -35,7 +36,7 @@ RootClip::RootClip() : rt::Clip(kTotalFrames) {
     addFrameScript(kIndexFrame, [this] { frame114(); });
     addFrameScript(kPlayerFrame, [this] { frame116(); });
     // 2. The fonts of its rich text.
-    auto& fonts = rt::FontRegistry::instance();
+    auto& fonts = rt::Runtime::current().fonts();
     if (!fonts.isRegistered("Font1_38")) {
         fonts.registerFont("Font1_38");
         fonts.registerFont("Font_37");
@@ -220,7 +221,7 @@ void RootClip::frame116() {
     attachClick("scrollmc", "clicked", &RootClip::clicked);         // 24
     attachClick("Go_screen.Go_Back", "setverse", &RootClip::setverse);  // 25
     attachClick("exit_btn", "exit", &RootClip::exit);               // 26
-    auto& app = rt::Application::instance();                        // 27
+    auto& app = rt::Runtime::current().application();                        // 27
     if (app.architecture() == "ARM") {
         app.addEventListener(rt::ev::Activate, "handleActivate", guarded<rt::Event&>([this](rt::Event& e) { handleActivate(e); }));
         app.addEventListener(rt::ev::Deactivate, "handleDeactivate", guarded<rt::Event&>([this](rt::Event& e) { handleDeactivate(e); }));
@@ -246,11 +247,11 @@ void RootClip::go_homePage(rt::Event&) {
     favBolean = false;                                                          // 10
 }
 
-void RootClip::exit(rt::Event&) { rt::Application::instance().exit(); }
-void RootClip::handleActivate(rt::Event&) { rt::Application::instance().keepAwake(true); }
-void RootClip::handleDeactivate(rt::Event&) { rt::Application::instance().exit(); }
+void RootClip::exit(rt::Event&) { rt::Runtime::current().application().exit(); }
+void RootClip::handleActivate(rt::Event&) { rt::Runtime::current().application().keepAwake(true); }
+void RootClip::handleDeactivate(rt::Event&) { rt::Runtime::current().application().exit(); }
 void RootClip::handleKeys(rt::Event& e) {
-    if (e.key == rt::Key::Back) rt::Application::instance().exit();
+    if (e.key == rt::Key::Back) rt::Runtime::current().application().exit();
 }
 
 // ---- Helpers ----

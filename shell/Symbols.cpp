@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/Runtime.h"
 #include "shell/Art.h"
 #include "shell/FavRows.h"
 #include "shell/VerseClip.h"
@@ -24,7 +25,7 @@ rt::RichTextPtr countField(const std::string& name, rt::Color color) {
 }
 
 void ensureSymbolFont() {
-    auto& fonts = rt::FontRegistry::instance();
+    auto& fonts = rt::Runtime::current().fonts();
     if (!fonts.isRegistered("symbol")) fonts.registerFont("symbol");
 }
 
@@ -203,7 +204,7 @@ void SliderPanel::showFill(double value) {
 }
 
 fav_window::fav_window() : rt::Clip(1) {
-    auto& fonts = rt::FontRegistry::instance();
+    auto& fonts = rt::Runtime::current().fonts();
     fonts.registerFont("Font_39");
     fonts.registerFont("Font_40");
     // The sheet hangs from the screen's top edge; it takes the taps that land on it, so that nothing under
@@ -358,7 +359,7 @@ GoScreen::GoScreen() {
 }
 
 MyScrollElement_index::MyScrollElement_index() : rt::Clip(1) {
-    auto& fonts = rt::FontRegistry::instance();
+    auto& fonts = rt::Runtime::current().fonts();
     if (!fonts.isRegistered("Font_41")) fonts.registerFont("Font_41");
     static const double kBoxes[6][2] = {{171.4, 128.25}, {173.05, 327.1}, {172.2, 190.2},
                                         {159.15, 190.2}, {160.25, 252.15}, {164.45, 187.65}};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "runtime/Runtime.h"
 #include "runtime/text/Text.h"
 
 namespace shell {
@@ -13,7 +14,7 @@ namespace {
 
 VerseClip::VerseClip(const verses::VerseClipData& data) : rt::Clip(data.frameCount), data_(data) {
     addFrameScript(kHoldFrame, [this] { onHoldFrame(); });
-    auto& fonts = rt::FontRegistry::instance();
+    auto& fonts = rt::Runtime::current().fonts();
     if (!fonts.isRegistered("Sanskrit2003")) fonts.registerFont("Sanskrit2003");
 
     // Lines stand one under the other, the block centred on the clip's origin.

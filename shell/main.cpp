@@ -1,6 +1,8 @@
 #include <filesystem>
 
+#include "runtime/Runtime.h"
 #include "runtime/host/Host.h"
+#include "shell/App.h"
 #include "shell/RootClip.h"
 #include "shell/Symbols.h"
 
@@ -17,14 +19,14 @@ std::string defaultAppDir(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::Runtime runtime(shell::runtimeConfig(defaultAppDir(argv[0])));
     rt::HostOptions options;
-    options.appDir = defaultAppDir(argv[0]);
     if (!rt::parseHostOptions(argc, argv, options)) return 2;
     shell::registerLibrary();
-    return rt::runHost(options, [] {
+    return rt::runHost(options, [&runtime] {
         auto root = std::make_shared<shell::RootClip>();
         std::weak_ptr<shell::RootClip> weak = root;
-        rt::HostReports::instance().state = [weak] {
+        runtime.reports().state = [weak] {
             auto r = weak.lock();
             return r ? r->stateReport() : rt::Json::object();
         };

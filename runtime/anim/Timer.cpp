@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "runtime/Runtime.h"
 #include "runtime/host/FrameLoop.h"
 
 namespace rt {
@@ -12,7 +13,8 @@ Timer::Timer(double milliseconds)
 Timer::~Timer() {
     ++*generation_;
     // A self-held timer dies only once the loop has dropped its entry; any other must take it out.
-    if (id_ != 0 && !selfHeld_) FrameLoop::instance().cancelTimer(id_);
+    if (id_ != 0 && !selfHeld_)
+        if (auto loop = loop_.lock()) loop->cancelTimer(id_);
 }
 
 void Timer::start() {
@@ -28,7 +30,9 @@ void Timer::start() {
         Event e(ev::Timer);
         dispatchEvent(e);
     };
-    id_ = FrameLoop::instance().addTimer(milliseconds_, std::move(fire));
+    auto loop = Runtime::current().loopHandle();
+    loop_ = loop;
+    id_ = loop->addTimer(milliseconds_, std::move(fire));
 }
 
 void Timer::stop() {
@@ -37,7 +41,7 @@ void Timer::stop() {
     id_ = 0;
     ++*generation_;
     selfHeld_ = false;
-    FrameLoop::instance().cancelTimer(id);  // may drop the last owner: touch nothing after it
+    if (auto loop = loop_.lock()) loop->cancelTimer(id);  // may drop the last owner: touch nothing after it
 }
 
 }  // namespace rt

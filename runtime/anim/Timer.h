@@ -9,6 +9,8 @@
 
 namespace rt {
 
+class FrameLoop;
+
 class Timer : public EventDispatcher, public std::enable_shared_from_this<Timer> {
 public:
     // A delay that is negative or not a number counts as 0 (the next tick's timer step).
@@ -28,6 +30,7 @@ private:
     uint64_t id_ = 0;
     std::shared_ptr<uint64_t> generation_ = std::make_shared<uint64_t>(0);  // outlives the timer in the loop's entry
     bool selfHeld_ = false;  // the frame loop's entry holds a shared_ptr to this timer
+    std::weak_ptr<FrameLoop> loop_;  // whose clock it runs on
 };
 
 }  // namespace rt

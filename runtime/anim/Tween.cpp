@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "runtime/Runtime.h"
 #include "runtime/host/FrameLoop.h"
+#include "runtime/util/Report.h"
 
 namespace rt {
 
@@ -15,25 +17,31 @@ FrameAnimation::~FrameAnimation() = default;
 
 void FrameAnimation::begin(std::shared_ptr<FrameAnimation> self, std::shared_ptr<DisplayObject> target) {
     target_ = std::move(target);
-    self_ = std::move(self);
-    startTick_ = FrameLoop::instance().tickCount();
+    self_ = self;
+    running_ = true;
+    startTick_ = Runtime::current().loop().tickCount();
     addEventListener(ev::EnterFrame, kStepKey, [this](Event&) { onEnterFrame(); });
+    // The runtime's enter-frame entry holds the animation while it runs, so that one started and forgotten
+    // still finishes, and one still running when the runtime ends is let go with it.
+    Runtime::current().enterFrame().hold(this, kStepKey, std::move(self));
 }
 
 void FrameAnimation::stop() {
+    if (!running_) return;
+    auto keep = self_.lock();  // the entry may be the last owner: let go at the end of this call
+    running_ = false;
     removeEventListener(ev::EnterFrame, kStepKey);
-    auto keep = std::move(self_);  // may be the last owner: let go at the end of this call
 }
 
 void FrameAnimation::onEnterFrame() {
-    auto keep = self_;  // a Complete listener may drop every other owner
-    if (!keep) return;
+    auto keep = self_.lock();  // a Complete listener may drop every other owner
+    if (!keep || !running_) return;
     // Started earlier in this same tick (by input, a completion, a timer or a frame script): the tick
     // of the start is frame 0.
-    if (FrameLoop::instance().tickCount() == startTick_) return;
+    if (Runtime::current().loop().tickCount() == startTick_) return;
     if (!step()) return;
+    running_ = false;
     removeEventListener(ev::EnterFrame, kStepKey);
-    self_.reset();
     Event done(ev::Complete);
     dispatchEvent(done);
 }
@@ -56,8 +64,7 @@ std::shared_ptr<Tween> Tween::start(std::shared_ptr<DisplayObject> target, const
         else if (property == "rotation") t->field_ = &o.rotation;
     }
     if (!t->field_) {
-        std::fprintf(stderr, "pelumara: cannot tween %s of %s\n", property.c_str(),
-                     target ? "this object" : "no object");
+        report("cannot tween " + property + " of " + (target ? "this object" : "no object"));
         return t;
     }
     *t->field_ = begin;
@@ -80,8 +87,9 @@ std::shared_ptr<Fade> Fade::start(std::shared_ptr<DisplayObject> target, double 
     auto f = std::shared_ptr<Fade>(new Fade);
     f->easing_ = easing ? easing : ease::linear;
     f->seconds_ = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0;
+    f->frameRate_ = Runtime::current().frameRate();
     if (!target) {
-        std::fprintf(stderr, "pelumara: cannot fade no object\n");
+        report("cannot fade no object");
         return f;
     }
     target->alpha = 0;
@@ -89,13 +97,13 @@ std::shared_ptr<Fade> Fade::start(std::shared_ptr<DisplayObject> target, double 
     return f;
 }
 
-double Fade::elapsedSeconds() const { return static_cast<double>(frames_) / kFrameRate; }
+double Fade::elapsedSeconds() const { return static_cast<double>(frames_) / frameRate_; }
 
 bool Fade::step() {
     ++frames_;
     const double elapsed = elapsedSeconds();
     // Compared in frames: 0.5 s at 24 frames a second is 12 frames, not a little more or less.
-    if (frames_ >= seconds_ * kFrameRate - 1e-9) {
+    if (frames_ >= seconds_ * frameRate_ - 1e-9) {
         target()->alpha = 1;
         return true;
     }

@@ -22,7 +22,7 @@ public:
     ~FrameAnimation() override;
     // Stops where it stands; no Complete follows.
     void stop();
-    bool running() const { return self_ != nullptr; }
+    bool running() const { return running_; }
     DisplayObject* target() const { return target_.get(); }
 
 protected:
@@ -32,9 +32,10 @@ protected:
 
 private:
     void onEnterFrame();
-    std::shared_ptr<FrameAnimation> self_;
+    std::weak_ptr<FrameAnimation> self_;  // held by its enter-frame entry while it runs
     std::shared_ptr<DisplayObject> target_;
     int64_t startTick_ = 0;
+    bool running_ = false;
 };
 
 class Tween : public FrameAnimation {
@@ -62,7 +63,7 @@ private:
 class Fade : public FrameAnimation {
 public:
     // Alpha goes from 0 (set at once) to 1 over `seconds` of the frame clock: each enter-frame from the
-    // next tick on adds 1 / kFrameRate seconds and sets alpha = easing(elapsed, 0, 1, seconds); once the elapsed time
+    // next tick on adds one frame's time and sets alpha = easing(elapsed, 0, 1, seconds); once the elapsed time
     // reaches `seconds`, alpha is 1 and Complete is dispatched.
     static std::shared_ptr<Fade> start(std::shared_ptr<DisplayObject> target, double seconds, Easing easing);
 
@@ -73,6 +74,7 @@ private:
     Easing easing_ = nullptr;
     double seconds_ = 0;
     int frames_ = 0;  // elapsed, counted in frames so that the sum never drifts
+    int frameRate_ = 1;
 };
 
 }  // namespace rt

@@ -245,4 +245,32 @@ std::vector<PixelRect> Stage::takeDamage() {
     return out;
 }
 
+void dispatchOnDisplayList(DisplayObject& target, Event& e) {
+    // The path is fixed at the start; objects removed meanwhile are kept alive until the dispatch ends.
+    std::vector<std::shared_ptr<DisplayObject>> path;
+    for (Container* p = target.parent(); p; p = p->parent()) path.push_back(p->shared_from_this());
+    auto keepTarget = target.shared_from_this();
+    e.target = &target;
+
+    e.phase = Phase::Capture;
+    for (auto it = path.rbegin(); it != path.rend() && !e.propagationStopped; ++it) {
+        e.currentTarget = it->get();
+        (*it)->invokeListeners(e);
+    }
+    if (!e.propagationStopped) {
+        e.phase = Phase::Target;
+        e.currentTarget = &target;
+        target.invokeListeners(e);
+    }
+    if (e.bubbles) {
+        e.phase = Phase::Bubble;
+        for (auto it = path.begin(); it != path.end() && !e.propagationStopped; ++it) {
+            e.currentTarget = it->get();
+            (*it)->invokeListeners(e);
+        }
+    }
+    e.phase = Phase::None;
+    e.currentTarget = nullptr;
+}
+
 }  // namespace rt

@@ -180,6 +180,9 @@ private:
     std::vector<PixelRect> damage_;
 };
 
+// Capture / target / bubble over the target's ancestors, fixed when the dispatch starts.
+void dispatchOnDisplayList(DisplayObject& target, Event& e);
+
 // Makes an object of class T and returns it as shared (the display list shares ownership).
 template <class T, class... A>
 std::shared_ptr<T> make(A&&... a) {

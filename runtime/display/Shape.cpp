@@ -6,7 +6,9 @@
 #include <cstring>
 #include <map>
 
-#include "runtime/io/TextLoader.h"
+#include "runtime/Runtime.h"
+#include "runtime/util/Files.h"
+#include "runtime/util/Report.h"
 
 namespace rt {
 
@@ -170,13 +172,13 @@ cairo_status_t readPngBytes(void* closure, unsigned char* data, unsigned int len
     in->at += length;
     return CAIRO_STATUS_SUCCESS;
 }
+}  // namespace
 
-// Decoded images are shared: a background shown on every visit is read once. The file is read with the
-// loader's regular-file check, so a FIFO or device in its place is refused at once instead of blocking.
-cairo_surface_t* loadPng(const std::string& path) {
-    static std::map<std::string, cairo_surface_t*> cache;
-    auto it = cache.find(path);
-    if (it != cache.end()) return it->second ? cairo_surface_reference(it->second) : nullptr;
+// The file is read with the regular-file check, so a FIFO or device in its place is refused at once
+// instead of blocking.
+cairo_surface_t* ImageCache::load(const std::string& path) {
+    auto it = images_.find(path);
+    if (it != images_.end()) return it->second ? cairo_surface_reference(it->second) : nullptr;
     std::string bytes, error;
     cairo_surface_t* s = nullptr;
     if (readWholeFile(path, bytes, error, kMaxImageBytes)) {
@@ -188,13 +190,19 @@ cairo_surface_t* loadPng(const std::string& path) {
             s = nullptr;
         }
     }
-    if (!s) std::fprintf(stderr, "pelumara: cannot read image %s: %s\n", path.c_str(), error.c_str());
-    cache[path] = s;
+    if (!s) report("cannot read image " + path + ": " + error);
+    images_[path] = s;
     return s ? cairo_surface_reference(s) : nullptr;
 }
-}  // namespace
 
-Bitmap::Bitmap(const std::string& relativePath) : surface_(loadPng(appPath(relativePath))) {
+void ImageCache::clear() {
+    for (auto& [path, s] : images_)
+        if (s) cairo_surface_destroy(s);
+    images_.clear();
+}
+
+Bitmap::Bitmap(const std::string& relativePath)
+    : surface_(Runtime::current().images().load(Runtime::current().appPath(relativePath))) {
     opaque_ = surface_ && cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24;
 }
 

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,21 @@ private:
 };
 
 using ShapePtr = std::shared_ptr<Shape>;
+
+// Decoded images, shared: a background shown on every visit is read once. The runtime keeps one.
+class ImageCache {
+public:
+    ImageCache() = default;
+    ImageCache(const ImageCache&) = delete;
+    ImageCache& operator=(const ImageCache&) = delete;
+    ~ImageCache() { clear(); }
+    // A new reference to the image of that file, or null (said once) when it cannot be read.
+    cairo_surface_t* load(const std::string& path);
+    void clear();
+
+private:
+    std::map<std::string, cairo_surface_t*> images_;  // null: the file could not be read
+};
 
 // A PNG image from the app's folder; a missing file draws nothing and takes no taps.
 class Bitmap : public DisplayObject {

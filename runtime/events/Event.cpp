@@ -2,20 +2,24 @@
 
 #include <algorithm>
 
-#include "runtime/display/DisplayObject.h"
+#include "runtime/Runtime.h"
 
 namespace rt {
 
 EventDispatcher::~EventDispatcher() {
     for (auto& l : listeners_) *l.alive = false;
-    EnterFrameBroadcast::instance().removeAll(this);
+    if (auto b = broadcast_.lock()) b->removeAll(this);
 }
 
 void EventDispatcher::addEventListener(const std::string& type, const std::string& key, Listener fn,
                                        bool useCapture) {
     if (hasListener(type, key, useCapture)) return;
     Entry entry{type, key, useCapture, std::make_shared<Listener>(std::move(fn)), std::make_shared<bool>(true)};
-    if (type == ev::EnterFrame) EnterFrameBroadcast::instance().add(this, key, entry.fn, entry.alive);
+    if (type == ev::EnterFrame) {
+        auto b = broadcast_.lock();
+        if (!b) broadcast_ = b = Runtime::current().enterFrameHandle();
+        b->add(this, key, entry.fn, entry.alive);
+    }
     listeners_.push_back(std::move(entry));
 }
 
@@ -25,8 +29,10 @@ void EventDispatcher::removeEventListener(const std::string& type, const std::st
     });
     if (it == listeners_.end()) return;
     *it->alive = false;
-    if (type == ev::EnterFrame) EnterFrameBroadcast::instance().remove(this, key);
     listeners_.erase(it);
+    // Last: the entry may hold this object (see EnterFrameBroadcast::hold); whoever holds one keeps it.
+    if (type == ev::EnterFrame)
+        if (auto b = broadcast_.lock()) b->remove(this, key);
 }
 
 bool EventDispatcher::hasEventListener(const std::string& type) const {
@@ -61,22 +67,31 @@ void EventDispatcher::dispatchEvent(Event& e) {
     invokeListeners(e);
 }
 
-EnterFrameBroadcast& EnterFrameBroadcast::instance() {
-    static auto* b = new EnterFrameBroadcast;  // never destroyed: listeners' owners may outlive it at exit
-    return *b;
-}
-
 void EnterFrameBroadcast::add(const EventDispatcher* owner, const std::string& key, std::shared_ptr<Listener> fn,
                               std::shared_ptr<bool> alive) {
     entries_.push_back({owner, key, std::move(fn), std::move(alive)});
 }
 
+void EnterFrameBroadcast::hold(const EventDispatcher* owner, const std::string& key, std::shared_ptr<void> keep) {
+    for (Entry& e : entries_)
+        if (e.owner == owner && e.key == key) e.keep = std::move(keep);
+}
+
 void EnterFrameBroadcast::remove(const EventDispatcher* owner, const std::string& key) {
-    std::erase_if(entries_, [&](const Entry& e) { return e.owner == owner && e.key == key; });
+    // What an entry holds may be the owner itself: it goes once the entry is out of the list.
+    auto at = std::stable_partition(entries_.begin(), entries_.end(),
+                                    [&](const Entry& e) { return e.owner != owner || e.key != key; });
+    std::vector<Entry> gone(std::make_move_iterator(at), std::make_move_iterator(entries_.end()));
+    entries_.erase(at, entries_.end());
 }
 
 void EnterFrameBroadcast::removeAll(const EventDispatcher* owner) {
     std::erase_if(entries_, [&](const Entry& e) { return e.owner == owner; });
+}
+
+void EnterFrameBroadcast::clear() {
+    auto gone = std::move(entries_);
+    entries_.clear();
 }
 
 void EnterFrameBroadcast::dispatch() {
@@ -87,34 +102,6 @@ void EnterFrameBroadcast::dispatch() {
         Event e(ev::EnterFrame);
         (*entry.fn)(e);
     }
-}
-
-void dispatchOnDisplayList(DisplayObject& target, Event& e) {
-    // The path is fixed at the start; objects removed meanwhile are kept alive until the dispatch ends.
-    std::vector<std::shared_ptr<DisplayObject>> path;
-    for (Container* p = target.parent(); p; p = p->parent()) path.push_back(p->shared_from_this());
-    auto keepTarget = target.shared_from_this();
-    e.target = &target;
-
-    e.phase = Phase::Capture;
-    for (auto it = path.rbegin(); it != path.rend() && !e.propagationStopped; ++it) {
-        e.currentTarget = it->get();
-        (*it)->invokeListeners(e);
-    }
-    if (!e.propagationStopped) {
-        e.phase = Phase::Target;
-        e.currentTarget = &target;
-        target.invokeListeners(e);
-    }
-    if (e.bubbles) {
-        e.phase = Phase::Bubble;
-        for (auto it = path.begin(); it != path.end() && !e.propagationStopped; ++it) {
-            e.currentTarget = it->get();
-            (*it)->invokeListeners(e);
-        }
-    }
-    e.phase = Phase::None;
-    e.currentTarget = nullptr;
 }
 
 }  // namespace rt

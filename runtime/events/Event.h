@@ -1,4 +1,5 @@
-// Events with capture / target / bubble propagation over the display list.
+// Events and the objects that listen for them. Propagation over the display list (capture, target,
+// bubble) is the display list's own: see runtime/display/DisplayObject.h.
 #pragma once
 
 #include <functional>
@@ -9,6 +10,7 @@
 namespace rt {
 
 class DisplayObject;
+class EnterFrameBroadcast;
 
 namespace ev {
 inline constexpr const char* MouseDown = "mouseDown";
@@ -76,18 +78,24 @@ private:
         std::shared_ptr<bool> alive;
     };
     std::vector<Entry> listeners_;
+    std::weak_ptr<EnterFrameBroadcast> broadcast_;  // where this object's enter-frame listeners are
 };
 
-// Enter-frame listeners of every object, in the order they were added, wherever the object is.
+// Enter-frame listeners of every object, in the order they were added, wherever the object is. The
+// runtime keeps one; objects join the current runtime's when they first listen for enter-frame.
 class EnterFrameBroadcast {
 public:
-    static EnterFrameBroadcast& instance();
     void add(const EventDispatcher* owner, const std::string& key, std::shared_ptr<Listener> fn,
              std::shared_ptr<bool> alive);
+    // The entry keeps `keep` alive until it is removed (an object that runs on enter-frame by itself). An
+    // object held so keeps a reference of its own while it removes that listener.
+    void hold(const EventDispatcher* owner, const std::string& key, std::shared_ptr<void> keep);
     void remove(const EventDispatcher* owner, const std::string& key);
     void removeAll(const EventDispatcher* owner);
     void dispatch();
     size_t size() const { return entries_.size(); }
+    // Lets go of every entry and what it holds.
+    void clear();
 
 private:
     struct Entry {
@@ -95,11 +103,9 @@ private:
         std::string key;
         std::shared_ptr<Listener> fn;
         std::shared_ptr<bool> alive;
+        std::shared_ptr<void> keep;
     };
     std::vector<Entry> entries_;
 };
-
-// Capture / target / bubble over the target's ancestors, fixed when the dispatch starts.
-void dispatchOnDisplayList(DisplayObject& target, Event& e);
 
 }  // namespace rt

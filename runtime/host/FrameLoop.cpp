@@ -3,8 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
 
+#include "runtime/Runtime.h"
 #include "runtime/timeline/Clip.h"
+#include "runtime/util/Report.h"
 
 namespace rt {
 
@@ -25,20 +30,22 @@ void PendingWork::abandon() {
     cv_.notify_all();
 }
 
-FrameLoop& FrameLoop::instance() {
-    static auto* loop = new FrameLoop;  // never destroyed: the display list lives to the process's end
-    return *loop;
-}
+FrameLoop::FrameLoop(double stageWidth, double stageHeight, int frameRate)
+    : frameRate_(std::max(1, frameRate)), stage_(std::make_shared<Stage>(stageWidth, stageHeight)) {}
 
-FrameLoop::FrameLoop() : stage_(std::make_shared<Stage>(kStageWidth, kStageHeight)) {}
+FrameLoop::~FrameLoop() { clear(); }
 
-void FrameLoop::reset() {
-    stage_ = std::make_shared<Stage>(kStageWidth, kStageHeight);
-    tick_ = 0;
+void FrameLoop::clear() {
+    // Moved out first: what they hold may, as it dies, cancel a timer or look at the loop.
+    auto stage = std::move(stage_);
+    auto work = std::move(work_);
+    auto timers = std::move(timers_);
+    stage_ = std::make_shared<Stage>(stage->width, stage->height);
     input_.clear();
-    work_.clear();
-    timers_.clear();
     pressed_.reset();
+    stage->removeAllChildren();
+    work.clear();
+    timers.clear();
 }
 
 void FrameLoop::queueInput(const InputEvent& e) {
@@ -85,9 +92,9 @@ void FrameLoop::runTick() {
     // 3. Timers.
     fireTimers();
     // 4. Clips.
-    Clip::advanceAll();
+    Runtime::current().clips().advanceAll();
     // 5. Enter-frame.
-    EnterFrameBroadcast::instance().dispatch();
+    Runtime::current().enterFrame().dispatch();
 }
 
 void FrameLoop::dispatchInput(const InputEvent& in) {
@@ -96,7 +103,7 @@ void FrameLoop::dispatchInput(const InputEvent& in) {
                 : in.type == InputEvent::Activate ? ev::Activate
                                                   : ev::Deactivate);
         e.key = in.key;
-        Application::instance().dispatchEvent(e);
+        Runtime::current().application().dispatchEvent(e);
         return;
     }
     auto stage = stage_;  // handlers may not replace the stage, but keep it alive anyway
@@ -132,15 +139,23 @@ void FrameLoop::deliverCompletions() {
         std::function<void()> completion;
         {
             std::unique_lock<std::mutex> lock(w->m_);
-            if (headless) w->cv_.wait(lock, [&] { return w->finished_ || w->abandoned_; });
-            if (!w->finished_ && !w->abandoned_) {
+            auto settled = [&] { return w->finished_ || w->abandoned_; };
+            if (headless && !w->givenUp_ && !w->cv_.wait_for(lock, std::chrono::duration<double>(loadWaitSeconds), settled)) {
+                // Work that does not finish must not hang the run. It never completes; whatever it holds is
+                // let go here, on the main thread, should it finish after all.
+                w->givenUp_ = true;
+                char limit[32];
+                std::snprintf(limit, sizeof limit, "%g", loadWaitSeconds);
+                report(std::string("a load did not finish within ") + limit + " s; it is given up");
+            }
+            if (!settled()) {
                 ++it;
                 continue;
             }
             if (w->finished_) completion = std::move(w->completion_);
         }
         it = work_.erase(it);
-        if (completion) completion();
+        if (completion && !w->givenUp_) completion();
     }
 }
 
@@ -159,11 +174,6 @@ void FrameLoop::fireTimers() {
         timers_.erase(it);
         fire();
     }
-}
-
-Application& Application::instance() {
-    static auto* app = new Application;
-    return *app;
 }
 
 void Application::keepAwake(bool on) {

@@ -20,10 +20,6 @@
 
 namespace rt {
 
-// The app's one frame rate.
-inline constexpr int kFrameRate = 24;
-inline constexpr double kStageWidth = 960, kStageHeight = 640;
-
 struct InputEvent {
     enum Type { Down, Move, Up, KeyDown, Activate, Deactivate } type;
     double x = 0, y = 0;
@@ -43,25 +39,34 @@ private:
     std::mutex m_;
     std::condition_variable cv_;
     bool finished_ = false, abandoned_ = false;
+    bool givenUp_ = false;  // waited for too long: never completes
     std::function<void()> completion_;
     int64_t dueTick_ = 0;
 };
 
 class FrameLoop {
 public:
-    static FrameLoop& instance();
+    // A stage of that size, and a clock of `frameRate` ticks a second.
+    FrameLoop(double stageWidth, double stageHeight, int frameRate);
+    ~FrameLoop();
+    FrameLoop(const FrameLoop&) = delete;
+    FrameLoop& operator=(const FrameLoop&) = delete;
 
     Stage& stage() { return *stage_; }
     std::shared_ptr<Stage> stagePtr() { return stage_; }
-    // A new, empty stage and clock (tests).
-    void reset();
+    // Lets go of the display list, the work in flight and the timers, and whatever they hold.
+    void clear();
 
+    int frameRate() const { return frameRate_; }
     int64_t tickCount() const { return tick_; }
-    double seconds() const { return static_cast<double>(tick_) / kFrameRate; }
+    double seconds() const { return static_cast<double>(tick_) / frameRate_; }
 
     // Headless: the clock is virtual and due work is waited for, so runs are deterministic.
     bool headless = true;
     int loadLatency = 1;  // ticks from a request to its completion, at least
+    // Headless: how long a tick waits for due work before it gives that work up (one line on standard
+    // error); such work never completes.
+    double loadWaitSeconds = 10;
 
     void queueInput(const InputEvent& e);
 
@@ -82,11 +87,11 @@ public:
     DisplayObject* pressed() const { return pressed_.lock().get(); }
 
 private:
-    FrameLoop();
     void dispatchInput(const InputEvent& e);
     void deliverCompletions();
     void fireTimers();
 
+    int frameRate_;
     std::shared_ptr<Stage> stage_;
     int64_t tick_ = 0;
     std::mutex inputMutex_;
@@ -105,7 +110,6 @@ private:
 // Exit, keep-awake, the Back key, activation and deactivation, and the processor's name.
 class Application : public EventDispatcher {
 public:
-    static Application& instance();
     void exit() { exitRequested_ = true; }
     bool exitRequested() const { return exitRequested_; }
     void clearExit() { exitRequested_ = false; }

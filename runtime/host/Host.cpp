@@ -10,15 +10,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <vector>
 
+#include "runtime/Runtime.h"
 #include "runtime/display/Renderer.h"
 #include "runtime/host/FrameLoop.h"
-#include "runtime/io/Store.h"
-#include "runtime/io/TextLoader.h"
 #include "runtime/timeline/Clip.h"
-#include "runtime/util/Paths.h"
+#include "runtime/util/Files.h"
+#include "runtime/util/Report.h"
 
 namespace rt {
 
@@ -29,11 +30,6 @@ constexpr long long kMaxFrames = 5000000;  // more than two days of ticks
 constexpr double kMaxStageOffset = 1e6;    // pointer coordinates and drag distances, in stage units
 constexpr size_t kMaxScenarioBytes = 16u << 20;
 }  // namespace
-
-HostReports& HostReports::instance() {
-    static HostReports r;
-    return r;
-}
 
 bool parseCount(const std::string& text, long long max, long long& out) {
     // Digits only: no sign, no spaces, no exponent, nothing after; and no more digits than can be summed.
@@ -64,7 +60,7 @@ bool parseHostOptions(int argc, char** argv, HostOptions& o) {
         std::string a = argv[i];
         auto value = [&](std::string& into) {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-                std::fprintf(stderr, "pelumara: %s needs a value\n", a.c_str());
+                report(a + " needs a value");
                 return false;
             }
             into = argv[++i];
@@ -91,13 +87,13 @@ bool parseHostOptions(int argc, char** argv, HostOptions& o) {
             if (!value(v)) return false;
             long long n = 0;
             if (!parseCount(v, kMaxLoadLatency, n) || n < 1) {
-                std::fprintf(stderr, "pelumara: --load-latency wants a whole number of ticks from 1 to %lld, not %s\n",
-                             kMaxLoadLatency, v.c_str());
+                report("--load-latency wants a whole number of ticks from 1 to " + std::to_string(kMaxLoadLatency) +
+                       ", not " + v);
                 return false;
             }
             o.loadLatency = static_cast<int>(n);
         } else {
-            std::fprintf(stderr, "pelumara: unknown option %s\n", a.c_str());
+            report("unknown option " + a);
             return false;
         }
     }
@@ -150,10 +146,11 @@ Json describeTree(const DisplayObject& o) {
 }
 
 bool writeStagePng(const std::string& file) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kStageWidth),
-                                                    static_cast<int>(kStageHeight));
+    Stage& stage = Runtime::current().stage();
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(stage.width),
+                                                    static_cast<int>(stage.height));
     cairo_t* cr = cairo_create(s);
-    FrameLoop::instance().stage().renderFrame(cr, 1.0);
+    stage.renderFrame(cr, 1.0);
     cairo_destroy(cr);
     std::error_code ec;
     auto parent = std::filesystem::path(file).parent_path();
@@ -167,13 +164,17 @@ namespace {
 
 // The root clip: the stage's first child.
 Container* root() {
-    Stage& st = FrameLoop::instance().stage();
+    Stage& st = Runtime::current().stage();
     return st.numChildren() ? dynamic_cast<Container*>(st.childAt(0)) : nullptr;
 }
 
-DisplayObject* findVisible(const std::string& path, std::string& why) {
+DisplayObject* findObject(const std::string& path) {
     Container* r = root();
-    DisplayObject* o = r ? (path.empty() ? r : r->childByPath(path)) : nullptr;
+    return r ? (path.empty() ? r : r->childByPath(path)) : nullptr;
+}
+
+DisplayObject* findVisible(const std::string& path, std::string& why) {
+    DisplayObject* o = findObject(path);
     if (!o) {
         why = "no object " + path;
         return nullptr;
@@ -208,17 +209,24 @@ bool firstDifference(cairo_surface_t* a, cairo_surface_t* b, int& x, int& y, uin
     return false;
 }
 
+// One scenario run. Each command reads its words and either carries on, or stops the run: because the
+// app could not do what the line asks (status 1), because the line itself is wrong (status 2), or because
+// the app asked to exit.
 struct Driver {
     std::ostream& out;
     ScenarioOptions options;
     int lineNo = 0;
+    bool running = true;  // false once the app has asked to exit
+    int status = 0;
+    std::string failure;
     // The retained frame: what `shot` writes.
     Renderer renderer;
     cairo_surface_t* fresh = nullptr;
     std::string damageFault;
 
     Driver(std::ostream& o, const ScenarioOptions& opts) : out(o), options(opts) {
-        renderer.setSize(static_cast<int>(kStageWidth), static_cast<int>(kStageHeight), 1.0);
+        const Stage& stage = Runtime::current().stage();
+        renderer.setSize(static_cast<int>(stage.width), static_cast<int>(stage.height), 1.0);
     }
     ~Driver() {
         if (fresh) cairo_surface_destroy(fresh);
@@ -226,8 +234,20 @@ struct Driver {
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
+    // The app could not do what the line asks (no such object, a file not written).
+    bool fail(const std::string& msg) {
+        failure = msg;
+        status = 1;
+        return false;
+    }
+    // The line itself is wrong (an unknown command, a missing or malformed argument).
+    bool refuse(const std::string& msg) {
+        failure = msg;
+        status = 2;
+        return false;
+    }
     void render() {
-        Stage& stage = FrameLoop::instance().stage();
+        Stage& stage = Runtime::current().stage();
         renderer.render(stage);
         if (!options.checkDamage || !damageFault.empty()) return;
         if (!fresh) fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, renderer.pixelWidth(), renderer.pixelHeight());
@@ -239,18 +259,19 @@ struct Driver {
             std::snprintf(b, sizeof b,
                           "the retained frame differs from a full redraw at tick %lld: pixel (%d, %d) is %08x, "
                           "redrawn %08x",
-                          static_cast<long long>(FrameLoop::instance().tickCount()), x, y, got, want);
+                          static_cast<long long>(Runtime::current().loop().tickCount()), x, y, got, want);
             damageFault = b;
         }
     }
-    bool tick(long long n = 1) {
-        for (long long i = 0; i < n; ++i) {
-            FrameLoop::instance().runTick();
-            if (Application::instance().exitRequested()) return false;
-            if (options.renderEveryTick || options.checkDamage) render();
-            if (!damageFault.empty()) return false;
+    // Runs ticks until n have run, the app asks to exit or the retained frame goes wrong.
+    void tick(long long n = 1) {
+        FrameLoop& loop = Runtime::current().loop();
+        for (long long i = 0; i < n && running; ++i) {
+            loop.runTick();
+            if (Runtime::current().application().exitRequested()) running = false;
+            else if (options.renderEveryTick || options.checkDamage) render();
+            if (!damageFault.empty()) running = false;
         }
-        return true;
     }
     bool writeShot(const std::string& file) {
         render();
@@ -260,26 +281,160 @@ struct Driver {
         return cairo_surface_write_to_png(renderer.buffer(), file.c_str()) == CAIRO_STATUS_SUCCESS;
     }
     void input(InputEvent::Type t, double x = 0, double y = 0, Key k = Key::None) {
-        InputEvent e{t, x, y, k};
-        FrameLoop::instance().queueInput(e);
+        Runtime::current().loop().queueInput(InputEvent{t, x, y, k});
     }
-    // The app could not do what the line asks (no such object, a file not written): status 1.
-    int fail(const std::string& msg) {
-        std::cerr << "scenario line " << lineNo << ": " << msg << "\n";
-        return 1;
+    // One input event and the tick that dispatches it.
+    void inputAndTick(InputEvent::Type t, double x = 0, double y = 0, Key k = Key::None) {
+        input(t, x, y, k);
+        tick();
     }
-    // The line itself is wrong (an unknown command, a missing or malformed argument): status 2.
-    int refuse(const std::string& msg) {
-        fail(msg);
-        return 2;
+    // The centre of the visible object that `path` names.
+    bool centreOf(const std::string& path, Point& c) {
+        std::string why;
+        DisplayObject* o = findVisible(path, why);
+        if (!o) return fail(why);
+        c = o->boundsOnStage().centre();
+        return true;
     }
 };
 
-// The words of a command line after the command.
-std::vector<std::string> wordsOf(std::istringstream& in) {
-    std::vector<std::string> w;
-    for (std::string word; in >> word;) w.push_back(word);
-    return w;
+// A scenario line: its command, the words after it, and the text after it as written.
+struct Line {
+    const std::string& cmd;
+    const std::vector<std::string>& w;
+    const std::string& rest;
+};
+
+using Command = bool (*)(Driver&, const Line&);
+
+const std::string& coordinates() {
+    static const std::string text =
+        "a number from -" + Json(kMaxStageOffset).dump() + " to " + Json(kMaxStageOffset).dump();
+    return text;
+}
+
+bool pointOf(const std::string& a, const std::string& b, Point& p) {
+    return parseNumber(a, kMaxStageOffset, p.x) && parseNumber(b, kMaxStageOffset, p.y);
+}
+
+bool framesCommand(Driver& d, const Line& l) {
+    long long n = 0;
+    if (l.w.size() != 1 || !parseCount(l.w[0], kMaxFrames, n))
+        return d.refuse("frames wants a number of ticks from 0 to " + std::to_string(kMaxFrames) +
+                        (l.w.empty() ? std::string() : ", not " + l.w[0]));
+    d.tick(n);
+    return true;
+}
+
+bool tapCommand(Driver& d, const Line& l) {
+    if (l.w.empty()) return d.refuse(l.cmd + " wants a PATH");
+    if (l.w.size() != 1) return d.refuse(l.cmd + " wants one PATH");
+    Point c;
+    if (!d.centreOf(l.w[0], c)) return false;
+    d.input(InputEvent::Down, c.x, c.y);
+    if (l.cmd == "tap") d.input(InputEvent::Up, c.x, c.y);
+    d.tick();
+    return true;
+}
+
+// Press at the centre, move by (DX, DY) in a few steps over a few ticks, release.
+bool dragCommand(Driver& d, const Line& l) {
+    if (l.w.empty()) return d.refuse("drag wants a PATH");
+    Point delta;
+    if (l.w.size() != 3 || !pointOf(l.w[1], l.w[2], delta))
+        return d.refuse("drag wants PATH DX DY, each distance " + coordinates());
+    Point c;
+    if (!d.centreOf(l.w[0], c)) return false;
+    d.inputAndTick(InputEvent::Down, c.x, c.y);
+    const int steps = 4;
+    for (int s = 1; s <= steps && d.running; ++s)
+        d.inputAndTick(InputEvent::Move, c.x + delta.x * s / steps, c.y + delta.y * s / steps);
+    if (d.running) d.inputAndTick(InputEvent::Up, c.x + delta.x, c.y + delta.y);
+    return true;
+}
+
+bool pointerCommand(Driver& d, const Line& l) {
+    Point p;
+    if (l.w.size() != 2 || !pointOf(l.w[0], l.w[1], p)) return d.refuse(l.cmd + " wants X Y, each " + coordinates());
+    d.inputAndTick(l.cmd == "down" ? InputEvent::Down : l.cmd == "move" ? InputEvent::Move : InputEvent::Up, p.x, p.y);
+    return true;
+}
+
+bool keyCommand(Driver& d, const Line& l) {
+    if (l.w.size() != 1) return d.refuse("key wants one key name, e.g. back");
+    d.inputAndTick(InputEvent::KeyDown, 0, 0, l.w[0] == "back" ? Key::Back : Key::Other);
+    return true;
+}
+
+bool lifecycleCommand(Driver& d, const Line& l) {
+    if (!l.w.empty()) return d.refuse(l.cmd + " takes nothing after it");
+    d.inputAndTick(l.cmd == "activate" ? InputEvent::Activate : InputEvent::Deactivate);
+    return true;
+}
+
+bool shotCommand(Driver& d, const Line& l) {
+    if (l.w.size() != 1) return d.refuse("shot wants a file");
+    if (!d.writeShot(l.w[0])) return d.fail("cannot write " + l.w[0]);
+    return true;
+}
+
+bool stateCommand(Driver& d, const Line& l) {
+    if (!l.w.empty()) return d.refuse(l.cmd + " takes nothing after it");
+    auto& r = Runtime::current().reports();
+    Json s = r.state ? r.state() : Json::object();
+    if (auto* rc = dynamic_cast<Clip*>(root())) s.set("rootFrame", rc->currentFrame()).set("scene", rc->currentScene().name);
+    d.out << s.dump() << "\n";
+    return true;
+}
+
+bool treeCommand(Driver& d, const Line& l) {
+    if (l.w.size() > 1) return d.refuse("tree wants at most one PATH");
+    const std::string path = l.w.empty() ? std::string() : l.w[0];
+    DisplayObject* o = findObject(path);
+    if (!o) return d.fail("no object " + path);
+    d.out << describeTree(*o).dump() << "\n";
+    return true;
+}
+
+bool musicCommand(Driver& d, const Line& l) {
+    if (!l.w.empty()) return d.refuse(l.cmd + " takes nothing after it");
+    auto& r = Runtime::current().reports();
+    Json m = r.music ? r.music() : Json::object().set("track", nullptr).set("gain", 0.0).set("loops", false);
+    d.out << m.dump() << "\n";
+    return true;
+}
+
+// The text after the command as written, blanks within it kept.
+bool echoCommand(Driver& d, const Line& l) {
+    size_t s = l.rest.find_first_not_of(' ');
+    d.out << (s == std::string::npos ? "" : l.rest.substr(s)) << "\n";
+    return true;
+}
+
+const std::map<std::string, Command>& commands() {
+    static const std::map<std::string, Command> table = {
+        {"frames", framesCommand},   {"tap", tapCommand},         {"press", tapCommand},
+        {"drag", dragCommand},       {"down", pointerCommand},    {"move", pointerCommand},
+        {"up", pointerCommand},      {"key", keyCommand},         {"activate", lifecycleCommand},
+        {"deactivate", lifecycleCommand}, {"shot", shotCommand},  {"state", stateCommand},
+        {"tree", treeCommand},       {"music", musicCommand},     {"echo", echoCommand},
+    };
+    return table;
+}
+
+// The line without its comment and trailing blanks.
+std::string commandPart(std::string line) {
+    size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    return line;
+}
+
+bool readScenario(const std::string& file, std::string& text) {
+    std::string error;
+    if (readWholeFile(file, text, error, kMaxScenarioBytes)) return true;
+    report("cannot read scenario " + file + ": " + error);
+    return false;
 }
 
 }  // namespace
@@ -288,122 +443,33 @@ int runScenarioText(const std::string& text, std::ostream& out, const ScenarioOp
     Driver d{out, options};
     std::istringstream in(text);
     std::string line;
-    auto& loop = FrameLoop::instance();
-    const std::string coordinates = "a number from -" + Json(kMaxStageOffset).dump() + " to " +
-                                    Json(kMaxStageOffset).dump();
-    auto point = [&](const std::string& a, const std::string& b, Point& p) {
-        return parseNumber(a, kMaxStageOffset, p.x) && parseNumber(b, kMaxStageOffset, p.y);
-    };
     while (std::getline(in, line)) {
         ++d.lineNo;
-        std::string cmdLine = line;
-        size_t hash = cmdLine.find('#');
-        if (hash != std::string::npos) cmdLine.erase(hash);
-        while (!cmdLine.empty() && std::isspace(static_cast<unsigned char>(cmdLine.back()))) cmdLine.pop_back();
-        std::istringstream words(cmdLine);
+        std::istringstream words(commandPart(line));
         std::string cmd;
         if (!(words >> cmd)) continue;
-        if (cmd == "echo") {
-            std::string rest;
-            std::getline(words, rest);
-            size_t s = rest.find_first_not_of(' ');
-            out << (s == std::string::npos ? "" : rest.substr(s)) << "\n";
-            out.flush();
-            continue;
-        }
-        const std::vector<std::string> w = wordsOf(words);
-        bool running = true;
-        if (cmd == "frames") {
-            long long n = 0;
-            if (w.size() != 1 || !parseCount(w[0], kMaxFrames, n))
-                return d.refuse("frames wants a number of ticks from 0 to " + std::to_string(kMaxFrames) +
-                                (w.empty() ? std::string() : ", not " + w[0]));
-            running = d.tick(n);
-        } else if (cmd == "tap" || cmd == "press" || cmd == "drag") {
-            if (w.empty()) return d.refuse(cmd + " wants a PATH");
-            Point delta;
-            if (cmd == "drag" && (w.size() != 3 || !point(w[1], w[2], delta)))
-                return d.refuse("drag wants PATH DX DY, each distance " + coordinates);
-            if (cmd != "drag" && w.size() != 1) return d.refuse(cmd + " wants one PATH");
-            std::string why;
-            DisplayObject* o = findVisible(w[0], why);
-            if (!o) return d.fail(why);
-            Point c = o->boundsOnStage().centre();
-            if (cmd == "tap") {
-                d.input(InputEvent::Down, c.x, c.y);
-                d.input(InputEvent::Up, c.x, c.y);
-                running = d.tick();
-            } else if (cmd == "press") {
-                d.input(InputEvent::Down, c.x, c.y);
-                running = d.tick();
-            } else {
-                d.input(InputEvent::Down, c.x, c.y);
-                running = d.tick();
-                const int steps = 4;
-                for (int s = 1; s <= steps && running; ++s) {
-                    d.input(InputEvent::Move, c.x + delta.x * s / steps, c.y + delta.y * s / steps);
-                    running = d.tick();
-                }
-                if (running) {
-                    d.input(InputEvent::Up, c.x + delta.x, c.y + delta.y);
-                    running = d.tick();
-                }
-            }
-        } else if (cmd == "down" || cmd == "move" || cmd == "up") {
-            Point p;
-            if (w.size() != 2 || !point(w[0], w[1], p)) return d.refuse(cmd + " wants X Y, each " + coordinates);
-            d.input(cmd == "down" ? InputEvent::Down : cmd == "move" ? InputEvent::Move : InputEvent::Up, p.x, p.y);
-            running = d.tick();
-        } else if (cmd == "key") {
-            if (w.size() != 1) return d.refuse("key wants one key name, e.g. back");
-            d.input(InputEvent::KeyDown, 0, 0, w[0] == "back" ? Key::Back : Key::Other);
-            running = d.tick();
-        } else if (cmd == "activate" || cmd == "deactivate" || cmd == "state" || cmd == "music") {
-            if (!w.empty()) return d.refuse(cmd + " takes nothing after it");
-            if (cmd == "state") {
-                auto& r = HostReports::instance();
-                Json s = r.state ? r.state() : Json::object();
-                if (auto* rc = dynamic_cast<Clip*>(root())) {
-                    s.set("rootFrame", rc->currentFrame()).set("scene", rc->currentScene().name);
-                }
-                out << s.dump() << "\n";
-            } else if (cmd == "music") {
-                auto& r = HostReports::instance();
-                Json m = r.music ? r.music()
-                                 : Json::object().set("track", nullptr).set("gain", 0.0).set("loops", false);
-                out << m.dump() << "\n";
-            } else {
-                d.input(cmd == "activate" ? InputEvent::Activate : InputEvent::Deactivate);
-                running = d.tick();
-            }
-        } else if (cmd == "shot") {
-            if (w.size() != 1) return d.refuse("shot wants a file");
-            if (!d.writeShot(w[0])) return d.fail("cannot write " + w[0]);
-        } else if (cmd == "tree") {
-            if (w.size() > 1) return d.refuse("tree wants at most one PATH");
-            const std::string path = w.empty() ? std::string() : w[0];
-            Container* r = root();
-            DisplayObject* o = r ? (path.empty() ? r : r->childByPath(path)) : nullptr;
-            if (!o) return d.fail("no object " + path);
-            out << describeTree(*o).dump() << "\n";
-        } else {
-            return d.refuse("unknown command " + cmd);
+        std::string rest;
+        std::getline(words, rest);
+        std::vector<std::string> w;
+        std::istringstream restWords(rest);
+        for (std::string word; restWords >> word;) w.push_back(word);
+        auto it = commands().find(cmd);
+        if (it == commands().end()) d.refuse("unknown command " + cmd);
+        if (it == commands().end() || !it->second(d, Line{cmd, w, rest})) {
+            std::cerr << "scenario line " << d.lineNo << ": " << d.failure << "\n";
+            return d.status;
         }
         out.flush();
-        if (!d.damageFault.empty()) return d.fail(d.damageFault);
-        if (!running) {
-            out << "exited at tick " << loop.tickCount() << "\n";
+        if (!d.damageFault.empty()) {
+            std::cerr << "scenario line " << d.lineNo << ": " << d.damageFault << "\n";
+            return 1;
+        }
+        if (!d.running) {
+            out << "exited at tick " << Runtime::current().loop().tickCount() << "\n";
             return 0;
         }
     }
     return 0;
-}
-
-bool readScenario(const std::string& file, std::string& text) {
-    std::string error;
-    if (readWholeFile(file, text, error, kMaxScenarioBytes)) return true;
-    std::cerr << "pelumara: cannot read scenario " << file << ": " << error << "\n";
-    return false;
 }
 
 int runScenario(const std::string& file, std::ostream& out, const ScenarioOptions& options) {
@@ -413,24 +479,25 @@ int runScenario(const std::string& file, std::ostream& out, const ScenarioOption
 }
 
 int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>& makeRoot) {
-    if (!options.appDir.empty()) setAppDir(options.appDir);
-    if (!options.dataDir.empty()) setDataDir(options.dataDir);
-    if (!options.arch.empty()) Application::instance().setArchitecture(options.arch);
-    auto& loop = FrameLoop::instance();
+    Runtime& rt = Runtime::current();
+    if (!options.appDir.empty()) rt.setAppDir(options.appDir);
+    if (!options.dataDir.empty()) rt.setDataDir(options.dataDir);
+    if (!options.arch.empty()) rt.application().setArchitecture(options.arch);
+    auto& loop = rt.loop();
     loop.headless = options.headless || !options.describe.empty();
     loop.loadLatency = options.loadLatency;
 
     if (!options.describe.empty()) {
         Json d = describeClass(options.describe);
         if (d.dump() == "null") {
-            std::fprintf(stderr, "pelumara: no library class %s\n", options.describe.c_str());
+            report("no library class " + options.describe);
             return 1;
         }
         std::cout << d.dump() << "\n";
         return 0;
     }
     if (options.headless && options.scenario.empty()) {
-        std::fprintf(stderr, "pelumara: --headless needs --scenario FILE\n");
+        report("--headless needs --scenario FILE");
         return 1;
     }
     // The scenario is read before the app starts: a bad one runs nothing.
@@ -441,7 +508,7 @@ int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>&
                            ? runScenarioText(scenario, std::cout, {options.renderEveryTick, options.checkDamage})
                            : runWindow();
     // However the app ended, the stores' queued writes are made and folded into their files first.
-    LocalStore::closeAll();
+    rt.closeStores();
     return status;
 }
 

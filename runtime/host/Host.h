@@ -38,14 +38,14 @@ bool parseHostOptions(int argc, char** argv, HostOptions& out);
 bool parseCount(const std::string& text, long long max, long long& out);
 bool parseNumber(const std::string& text, double limit, double& out);
 
-// What the scenario driver reports, filled in by the app and the services.
+// What the scenario driver reports, filled in by the app and the services; the runtime keeps one.
 struct HostReports {
-    static HostReports& instance();
     std::function<Json()> state;  // the root clip's fields
     std::function<Json()> music;  // the track playing, its gain, whether it loops
 };
 
-// Runs the app: makes the root (after the host has set up paths and services) and adds it to the stage.
+// Runs the app in the current runtime: applies the options, makes the root (after the host has set up
+// paths and services) and adds it to the stage.
 int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>& makeRoot);
 
 // Pieces of the headless host, usable from tests.

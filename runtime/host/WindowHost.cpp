@@ -5,18 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "runtime/Runtime.h"
 #include "runtime/host/FrameLoop.h"
 #include "runtime/host/Host.h"
+#include "runtime/util/Report.h"
 
 namespace rt {
 
 namespace {
 
-WindowHost::Letterbox fit(int pw, int ph) {
+WindowHost::Letterbox fit(const Stage& stage, int pw, int ph) {
     WindowHost::Letterbox l;
-    l.scale = std::max(0.01, std::min(pw / kStageWidth, ph / kStageHeight));
-    l.width = std::clamp(static_cast<int>(std::lround(kStageWidth * l.scale)), 1, std::max(1, pw));
-    l.height = std::clamp(static_cast<int>(std::lround(kStageHeight * l.scale)), 1, std::max(1, ph));
+    l.scale = std::max(0.01, std::min(pw / stage.width, ph / stage.height));
+    l.width = std::clamp(static_cast<int>(std::lround(stage.width * l.scale)), 1, std::max(1, pw));
+    l.height = std::clamp(static_cast<int>(std::lround(stage.height * l.scale)), 1, std::max(1, ph));
     l.offsetX = (pw - l.width) / 2;
     l.offsetY = (ph - l.height) / 2;
     return l;
@@ -24,8 +26,7 @@ WindowHost::Letterbox fit(int pw, int ph) {
 
 // One line on why there is no window, naming the way to run without one.
 void sayNoWindow(const std::string& why) {
-    std::fprintf(stderr, "pelumara: cannot open a window: %s; to run without a screen use --headless --scenario FILE\n",
-                 why.c_str());
+    report("cannot open a window: " + why + "; to run without a screen use --headless --scenario FILE");
 }
 
 bool isSet(const char* variable) {
@@ -66,7 +67,7 @@ bool WindowHost::attach() {
         sayNoWindow(std::string("cannot draw in it: ") + SDL_GetError());
         return false;
     }
-    box_ = fit(surface_->w, surface_->h);
+    box_ = fit(Runtime::current().stage(), surface_->w, surface_->h);
     SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));  // the bars
     const uint32_t format = surface_->format->format;
     if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
@@ -97,7 +98,7 @@ Point WindowHost::toStage(Point w) const {
 }
 
 bool WindowHost::pollEvents() {
-    auto& loop = FrameLoop::instance();
+    auto& loop = Runtime::current().loop();
     auto pointer = [&](InputEvent::Type t, Point windowPoint) {
         Point s = toStage(windowPoint);
         loop.queueInput({t, s.x, s.y});
@@ -165,9 +166,9 @@ void WindowHost::present(const std::vector<PixelRect>& rects) {
 
 bool WindowHost::step() {
     if (!pollEvents()) return false;
-    auto& loop = FrameLoop::instance();
+    auto& loop = Runtime::current().loop();
     loop.runTick();
-    if (Application::instance().exitRequested()) return false;
+    if (Runtime::current().application().exitRequested()) return false;
     if (stale_ && !attach()) return true;
     const bool locked = SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) == 0;
     const std::vector<PixelRect>& rects = renderer_.render(loop.stage());
@@ -204,16 +205,17 @@ int runWindow() {
         sayNoWindow("the only video driver at hand (" + driverName + ") shows nothing");
         return 1;
     }
-    auto& loop = FrameLoop::instance();
+    Runtime& rt = Runtime::current();
+    auto& loop = rt.loop();
     loop.headless = false;
     int status = 0;
     {
         WindowHost host;
-        if (!host.open(static_cast<int>(kStageWidth), static_cast<int>(kStageHeight))) {
+        if (!host.open(static_cast<int>(loop.stage().width), static_cast<int>(loop.stage().height))) {
             status = 1;
         } else {
-            SDL_SetWindowTitle(host.window(), "Pelumara");
-            const double frameMs = 1000.0 / kFrameRate;
+            SDL_SetWindowTitle(host.window(), rt.windowTitle().c_str());
+            const double frameMs = 1000.0 / loop.frameRate();
             double next = static_cast<double>(SDL_GetTicks64());
             while (host.step()) {
                 next += frameMs;

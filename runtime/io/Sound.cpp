@@ -8,14 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
-#include <thread>
-
+#include "runtime/Runtime.h"
 #include "runtime/host/FrameLoop.h"
-#include "runtime/host/Host.h"
+#include "runtime/io/LoadWorker.h"
 #include "runtime/io/TextLoader.h"
-#include "runtime/util/Json.h"
-#include "runtime/util/Paths.h"
 #include "runtime/util/Report.h"
 
 namespace rt {
@@ -169,30 +165,26 @@ bool SoundStream::mixInto(float* sum, size_t frames) {
 
 // --- The output ---
 
-SoundOutput& SoundOutput::instance() {
-    static auto* output = new SoundOutput;  // never destroyed: the device's thread may mix until the end
-    return *output;
-}
+SoundOutput::~SoundOutput() { shutDown(); }
 
-// The scenario driver's `music`: the channel started last while it plays, with its gain, and whether
-// something listens for its end (the app loops a track by playing it again then); nothing playing
-// reports a null track with gain 0. "plays" counts every start, replays of a loop included.
-SoundOutput::SoundOutput() {
-    HostReports::instance().music = [] {
-        Json m = Json::object();
-        auto c = SoundChannel::current();
-        if (c) m.set("track", c->sound()->path());
-        else m.set("track", nullptr);
-        m.set("gain", c ? c->gain() : 0.0);
-        m.set("loops", c ? c->hasEventListener(ev::Complete) : false);
-        m.set("plays", static_cast<double>(Sound::playsStarted()));
-        return m;
-    };
+// "plays" counts every start, replays of a loop included; "loops" says whether something listens for the
+// channel's end (the app loops a track by playing it again then).
+Json SoundOutput::report() const {
+    Json m = Json::object();
+    auto c = current_.lock();
+    if (c && !c->playing()) c.reset();
+    if (c) m.set("track", c->sound()->path());
+    else m.set("track", nullptr);
+    m.set("gain", c ? c->gain() : 0.0);
+    m.set("loops", c ? c->hasEventListener(ev::Complete) : false);
+    m.set("plays", static_cast<double>(plays_));
+    return m;
 }
 
 namespace {
-// Made with the first use of sound: the scenario driver's report is there from the start.
-const bool g_reporterAtStart = (SoundOutput::instance(), true);
+
+SoundOutput& soundOutput() { return Runtime::current().sound(); }
+bool headless() { return Runtime::current().loop().headless; }
 
 void deviceWantsMore(void* self, Uint8* stream, int len) {  // the device's thread
     static_cast<SoundOutput*>(self)->mix(reinterpret_cast<int16_t*>(stream),
@@ -220,7 +212,7 @@ uint32_t tryOpenDevice(void* self) {
 }  // namespace
 
 void SoundOutput::openDevice() {
-    if (mode_ != Mode::Unopened || FrameLoop::instance().headless) return;
+    if (mode_ != Mode::Unopened || headless()) return;
     device_ = tryOpenDevice(this);
     if (!device_) {
         // Without a sound card SDL does not pick its dummy driver by itself.
@@ -228,7 +220,7 @@ void SoundOutput::openDevice() {
         device_ = tryOpenDevice(this);
     }
     if (!device_) {
-        std::fprintf(stderr, "pelumara: no sound output (%s); music plays silently\n", SDL_GetError());
+        rt::report(std::string("no sound output (") + SDL_GetError() + "); music plays silently");
         mode_ = Mode::Silent;
         return;
     }
@@ -241,7 +233,8 @@ void SoundOutput::pullByHand() {
 }
 
 void SoundOutput::shutDown() {
-    SoundChannel::stopAll();
+    auto all = playing_;
+    for (auto& c : all) c->stop();
     answering_.reset();
     if (device_) {
         SDL_CloseAudioDevice(device_);  // waits for a buffer being mixed
@@ -256,7 +249,7 @@ void SoundOutput::shutDown() {
 }
 
 const char* SoundOutput::name() const {
-    if (FrameLoop::instance().headless) return "virtual";
+    if (headless()) return "virtual";
     switch (mode_) {
         case Mode::Device: return "device";
         case Mode::Silent: return "silent";
@@ -267,7 +260,7 @@ const char* SoundOutput::name() const {
 }
 
 bool SoundOutput::streaming() const {
-    return !FrameLoop::instance().headless && (mode_ == Mode::Device || mode_ == Mode::Pulled);
+    return !headless() && (mode_ == Mode::Device || mode_ == Mode::Pulled);
 }
 
 void SoundOutput::mix(int16_t* out, size_t frames) {
@@ -309,46 +302,34 @@ void SoundOutput::setGain(SoundStream& s, double gain) {
 // --- Sounds ---
 
 void Sound::load(const std::string& relativePath, std::function<void(std::shared_ptr<Sound>)> loaded) {
-    SoundOutput::instance().openDevice();
-    struct Job {
-        std::shared_ptr<PendingWork> work;
-        std::string relative, path;
-        std::function<void(std::shared_ptr<Sound>)> loaded;
-    };
-    auto job = std::make_shared<Job>(
-        Job{FrameLoop::instance().startWork(), relativePath, appPath(relativePath), std::move(loaded)});
-    auto run = [job] {
+    soundOutput().openDevice();
+    Runtime& rt = Runtime::current();
+    rt.loader().submit(rt.loop().startWork(), [relativePath, path = rt.appPath(relativePath),
+                                               loaded = std::move(loaded)]() mutable -> std::function<void()> {
         auto bytes = std::make_shared<std::string>();
         std::string error;
         double seconds = 0;
-        if (!readWholeFile(job->path, *bytes, error) || !probe(bytes, seconds, error)) {
-            reportOnce(job->path, "cannot load " + job->path + ": " + error);
-            // Never completes; the callback is let go on the main thread, where its captures live.
-            job->work->finish([loaded = std::move(job->loaded)] {});
-            return;
+        if (!readWholeFile(path, *bytes, error) || !probe(bytes, seconds, error)) {
+            reportOnce(path, "cannot load " + path + ": " + error);
+            return {};
         }
-        job->work->finish([bytes, seconds, relative = job->relative, loaded = std::move(job->loaded)] {
+        return [bytes, seconds, relativePath, loaded = std::move(loaded)] {
             auto s = std::shared_ptr<Sound>(new Sound);
-            s->path_ = relative;
+            s->path_ = relativePath;
             s->lengthSeconds_ = seconds;
             s->mp3_ = bytes;
             if (loaded) loaded(s);
-        });
-    };
-    try {
-        std::thread(run).detach();
-    } catch (const std::system_error&) {
-        run();  // no thread to be had: read here
-    }
+        };
+    });
 }
 
-uint64_t Sound::playsStarted() { return SoundOutput::instance().plays_; }
+uint64_t Sound::playsStarted() { return soundOutput().plays_; }
 
-const char* Sound::output() { return SoundOutput::instance().name(); }
+const char* Sound::output() { return soundOutput().name(); }
 
 std::shared_ptr<SoundChannel> Sound::play(double gain) {
-    auto& out = SoundOutput::instance();
-    auto& loop = FrameLoop::instance();
+    auto& out = soundOutput();
+    auto& loop = Runtime::current().loop();
     auto c = std::shared_ptr<SoundChannel>(new SoundChannel);
     c->sound_ = shared_from_this();
     c->gain_ = clampGain(gain);
@@ -384,7 +365,7 @@ std::shared_ptr<SoundChannel> Sound::play(double gain) {
                 s->end = loop.startWork(0);
                 out.addStream(s);
             } else {
-                std::fprintf(stderr, "pelumara: cannot play %s: %s\n", path_.c_str(), error.c_str());
+                rt::report("cannot play " + path_ + ": " + error);
                 s.reset();
             }
         }
@@ -392,7 +373,7 @@ std::shared_ptr<SoundChannel> Sound::play(double gain) {
     }
     if (!c->stream_) {
         // The virtual output: the sound ends on the clock, after its length, rounded up to whole ticks.
-        const int64_t ticks = static_cast<int64_t>(std::ceil(lengthSeconds_ * kFrameRate - 1e-9));
+        const int64_t ticks = static_cast<int64_t>(std::ceil(lengthSeconds_ * loop.frameRate() - 1e-9));
         std::weak_ptr<SoundChannel> weak = c;
         loop.completeAt(loop.tickCount() + std::max<int64_t>(1, ticks), [weak, token = c->token_] {
             if (auto ch = weak.lock()) ch->reachedEnd(token);
@@ -412,12 +393,12 @@ std::shared_ptr<SoundChannel> SoundChannel::idle() {
 }
 
 std::shared_ptr<SoundChannel> SoundChannel::current() {
-    auto c = SoundOutput::instance().current_.lock();
+    auto c = soundOutput().current_.lock();
     return c && c->playing_ ? c : nullptr;
 }
 
 void SoundChannel::stopAll() {
-    auto all = SoundOutput::instance().playing_;
+    auto all = soundOutput().playing_;
     for (auto& c : all) c->stop();
 }
 
@@ -426,14 +407,14 @@ SoundChannel::~SoundChannel() = default;
 void SoundChannel::setGain(double gain) {
     if (idle_) return;
     gain_ = clampGain(gain);
-    if (playing_ && stream_) SoundOutput::instance().setGain(*stream_, gain_);
+    if (playing_ && stream_) soundOutput().setGain(*stream_, gain_);
 }
 
 void SoundChannel::stop() {
     if (idle_ || !playing_) return;
     auto keep = shared_from_this();
     playing_ = false;
-    if (stream_) SoundOutput::instance().removeStream(stream_);
+    if (stream_) soundOutput().removeStream(stream_);
     stream_.reset();
     release();
 }
@@ -441,7 +422,7 @@ void SoundChannel::stop() {
 void SoundChannel::reachedEnd(uint64_t token) {
     if (!playing_ || token != token_) return;
     auto keep = shared_from_this();
-    auto& out = SoundOutput::instance();
+    auto& out = soundOutput();
     playing_ = false;
     // While the end is dispatched, a replay of this sound takes over the stream that runs on.
     auto stream = std::move(stream_);
@@ -456,7 +437,7 @@ void SoundChannel::reachedEnd(uint64_t token) {
 }
 
 void SoundChannel::release() {
-    auto& v = SoundOutput::instance().playing_;
+    auto& v = soundOutput().playing_;
     std::erase_if(v, [this](const std::shared_ptr<SoundChannel>& c) { return c.get() == this; });
 }
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "runtime/events/Event.h"
+#include "runtime/util/Json.h"
 
 namespace rt {
 
@@ -40,7 +41,7 @@ struct SoundStream;
 
 class Sound : public std::enable_shared_from_this<Sound> {
 public:
-    // Reads appPath(relativePath) on a worker thread and checks that it decodes; `loaded` runs on the
+    // Reads appPath(relativePath) on the runtime's loader worker and checks that it decodes; `loaded` runs on the
     // main thread in the completion step of a tick, no earlier than the loop's load latency. A missing,
     // unreadable or damaged file, or one that is not a regular file, never completes (one line on
     // standard error).
@@ -53,7 +54,7 @@ public:
     double lengthSeconds() const { return lengthSeconds_; }
     std::string path() const { return path_; }
 
-    // How many times any sound has been started in this process.
+    // How many times any sound has been started in this runtime.
     static uint64_t playsStarted();
     // Where sounds go now: "virtual" (headless), "device" (an SDL audio device), "silent" (no device to
     // be had), "pulled" (mixed only when SoundOutput::mix is called by hand) or "unopened" (the window
@@ -107,10 +108,13 @@ private:
 };
 
 // The sound output: the device, the streams that are mixed into it and the channels that play. One
-// object holds all of it.
+// object holds all of it; the runtime keeps one, and shuts it down before it lets go of anything else.
 class SoundOutput {
 public:
-    static SoundOutput& instance();
+    SoundOutput() = default;
+    ~SoundOutput();
+    SoundOutput(const SoundOutput&) = delete;
+    SoundOutput& operator=(const SoundOutput&) = delete;
 
     // The format of the mix: interleaved stereo frames of signed 16-bit samples.
     static constexpr int kRate = 44100;
@@ -128,12 +132,15 @@ public:
 
     const char* name() const;
 
+    // The scenario driver's `music`: the channel started last while it plays, with its gain, and whether
+    // something listens for its end; nothing playing reports a null track with gain 0.
+    Json report() const;
+
 private:
     friend class Sound;
     friend class SoundChannel;
     enum class Mode { Unopened, Device, Silent, Pulled };
 
-    SoundOutput();
     void openDevice();
     bool streaming() const;
     void addStream(const std::shared_ptr<SoundStream>& s);

@@ -13,7 +13,8 @@
 #include <strings.h>
 #include <vector>
 
-#include "runtime/util/Paths.h"
+#include "runtime/Runtime.h"
+#include "runtime/util/Report.h"
 
 namespace rt {
 
@@ -24,11 +25,6 @@ namespace fs = std::filesystem;
 // How long a write waits for another writer before it counts as refused: short, as a later write holds
 // everything again and close() waits for the writer.
 constexpr int kBusyMs = 100;
-
-std::map<std::string, std::weak_ptr<LocalStore>>& openStores() {
-    static auto* m = new std::map<std::string, std::weak_ptr<LocalStore>>;
-    return *m;
-}
 
 bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
@@ -196,35 +192,38 @@ std::string LocalStore::fileNameFor(const std::string& name) {
 }
 
 std::shared_ptr<LocalStore> LocalStore::open(const std::string& name) {
-    std::string file = (fs::path(dataDir()) / fileNameFor(name)).string();
-    auto& stores = openStores();
+    Runtime& rt = Runtime::current();
+    std::string file = (fs::path(rt.dataDir()) / fileNameFor(name)).string();
+    auto& stores = rt.stores().open_;
     if (auto held = stores[file].lock()) return held;
     auto s = std::shared_ptr<LocalStore>(new LocalStore);
     s->name_ = name;
     s->file_ = file;
+    s->set_ = rt.storesHandle();
     if (!s->connect(true) && !s->damagedUnmoved_) {
-        std::fprintf(stderr,
-                     "pelumara: store %s: cannot open %s (%s); values are kept in memory until a flush can write "
-                     "them\n",
-                     name.c_str(), file.c_str(), s->lastError_.c_str());
+        rt::report("store " + name + ": cannot open " + file + " (" + s->lastError_ +
+                   "); values are kept in memory until a flush can write them");
         s->reporting_ = true;  // the refused writes that follow say nothing new
     }
     stores[file] = s;
     return s;
 }
 
-void LocalStore::closeAll() {
+void LocalStore::closeAll() { Runtime::current().stores().closeAll(); }
+
+void StoreSet::closeAll() {
     std::vector<std::shared_ptr<LocalStore>> held;
-    for (auto& [file, weak] : openStores())
+    for (auto& [file, weak] : open_)
         if (auto s = weak.lock()) held.push_back(std::move(s));
     for (auto& s : held) s->close();
 }
 
 LocalStore::~LocalStore() {
     close();
-    auto& stores = openStores();
-    auto it = stores.find(file_);
-    if (it != stores.end() && it->second.expired()) stores.erase(it);
+    if (auto set = set_.lock()) {
+        auto it = set->open_.find(file_);
+        if (it != set->open_.end() && it->second.expired()) set->open_.erase(it);
+    }
 }
 
 void LocalStore::disconnect() {
@@ -292,14 +291,13 @@ bool LocalStore::connect(bool atOpen) {
         std::string error;
         std::string to = moveAside(file_, error);
         if (to.empty()) {
-            std::fprintf(stderr, "pelumara: store %s: %s %s and cannot be moved aside (%s); nothing will be saved\n",
-                         name_.c_str(), file_.c_str(), what.c_str(), error.c_str());
+            rt::report("store " + name_ + ": " + file_ + " " + what + " and cannot be moved aside (" + error +
+                       "); nothing will be saved");
             damagedUnmoved_ = true;
             reporting_ = true;
             return false;
         }
-        std::fprintf(stderr, "pelumara: store %s: %s %s; moved it to %s and started afresh\n", name_.c_str(),
-                     file_.c_str(), what.c_str(), to.c_str());
+        rt::report("store " + name_ + ": " + file_ + " " + what + "; moved it to " + to + " and started afresh");
     }
     return false;
 }
@@ -394,8 +392,8 @@ void LocalStore::writerLoop() {
 void LocalStore::report(const std::string& why) {
     if (reporting_) return;
     reporting_ = true;
-    std::fprintf(stderr, "pelumara: store %s: cannot write %s (%s); the values stay in memory and the next flush "
-                 "writes them all\n", name_.c_str(), file_.c_str(), why.c_str());
+    rt::report("store " + name_ + ": cannot write " + file_ + " (" + why +
+               "); the values stay in memory and the next flush writes them all");
 }
 
 bool LocalStore::write(Job& job) {

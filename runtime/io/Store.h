@@ -23,6 +23,8 @@ struct sqlite3;
 
 namespace rt {
 
+class StoreSet;
+
 class LocalStore {
 public:
     using Value = std::variant<std::monostate, int64_t, double, std::string>;
@@ -32,7 +34,8 @@ public:
     // Any text is a valid name: characters that could leave the data folder or trouble a file system are
     // escaped.
     static std::shared_ptr<LocalStore> open(const std::string& name);
-    // Closes every store held (see close()). The app's exit path calls it, so that nothing queued is lost.
+    // Closes every store the current runtime holds (see close()). The app's exit path calls it, so that
+    // nothing queued is lost; so does the runtime's end.
     static void closeAll();
 
     // std::monostate when the key holds nothing.
@@ -65,6 +68,7 @@ public:
     LocalStore& operator=(const LocalStore&) = delete;
 
 private:
+    friend class StoreSet;
     LocalStore() = default;
 
     // A write as asked: the values at that moment and the keys removed since the write before.
@@ -105,6 +109,23 @@ private:
     bool lastWritten_ = true;
     bool stopping_ = false;
     std::thread writer_;
+
+    std::weak_ptr<StoreSet> set_;  // the runtime's, where this store is known by its file
+};
+
+// The stores held open in a runtime, by file. The runtime closes them all when it ends; a store still
+// held after that opens its file again on its next flush.
+class StoreSet {
+public:
+    StoreSet() = default;
+    StoreSet(const StoreSet&) = delete;
+    StoreSet& operator=(const StoreSet&) = delete;
+    ~StoreSet() { closeAll(); }
+    void closeAll();
+
+private:
+    friend class LocalStore;
+    std::map<std::string, std::weak_ptr<LocalStore>> open_;
 };
 
 }  // namespace rt

@@ -1,5 +1,5 @@
 // The app's font set: only the files in the app's fonts folder exist for text, and every family that the
-// screens ask for is mapped on purpose to one of them by rules of our own.
+// app asks for is mapped on purpose to one of them by rules made from the app's font table.
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
@@ -14,7 +14,8 @@
 
 #include "runtime/text/Text.h"
 #include "runtime/text/TextLayout.h"
-#include "runtime/util/Paths.h"
+#include "runtime/Runtime.h"
+#include "runtime/util/Report.h"
 
 namespace rt {
 namespace text {
@@ -58,37 +59,39 @@ std::vector<std::string> familyNames(const std::string& requested) {
 struct FontFile {
     std::string path, family;
     int weight = FC_WEIGHT_REGULAR;
-    bool symbols = false;  // has the digits and U+221E
+    bool symbols = false;  // has every symbol character
 };
 
-// The families the screens ask for, and the bundled family that serves each. "Symbol" is served by whichever
-// bundled font carries the infinity sign and digits (the loop and music buttons show "1" to "4" and "∞").
-struct Alias {
-    const char* requested;
-    const char* served;  // null: the symbol font
-};
-constexpr Alias kAliases[] = {
-    {"Arial", "Liberation Sans"},        {"Helvetica", "Liberation Sans"},
-    {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},
-    {"Constantia", "Noto Serif"},        {"Mangal", "Noto Sans Devanagari"},
-    {"Symbol", nullptr},
-};
+}  // namespace
+}  // namespace text
 
-struct FontSet {
+// The fonts of the app's folder as fontconfig and Pango see them, built on first use and again when the
+// app's folder changes.
+struct FontRegistry::Set {
     std::string dir;
     FcConfig* config = nullptr;
     PangoFontMap* map = nullptr;
-    std::vector<FontFile> files;
+    std::vector<text::FontFile> files;
     std::set<std::string> known;  // folded names that resolve on purpose
     std::string symbolFamily;
     unsigned generation = 0;
     std::set<std::string> warned;
+    std::set<std::string> registered;  // class names, against `registeredDir`
+    std::string registeredDir;
+
+    void release() {
+        if (map) {
+            pango_cairo_font_map_set_default(nullptr);
+            g_object_unref(map);
+        }
+        if (config) FcConfigDestroy(config);
+        map = nullptr;
+        config = nullptr;
+    }
 };
 
-FontSet& fontSet() {
-    static FontSet set;
-    return set;
-}
+namespace text {
+namespace {
 
 std::string xmlEscaped(const std::string& s) {
     std::string out;
@@ -101,7 +104,7 @@ std::string xmlEscaped(const std::string& s) {
     return out;
 }
 
-std::string aliasRules(const std::string& symbolFamily) {
+std::string aliasRules(const FontTable& table, const std::string& symbolFamily) {
     std::string xml =
         "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
         // A request that names no generic family falls back on sans-serif, never on an arbitrary file.
@@ -111,21 +114,20 @@ std::string aliasRules(const std::string& symbolFamily) {
         "    <test qual=\"all\" name=\"family\" compare=\"not_eq\"><string>monospace</string></test>\n"
         "    <edit name=\"family\" mode=\"append_last\"><string>sans-serif</string></edit>\n"
         "  </match>\n";
-    for (const Alias& a : kAliases) {
-        std::string served = a.served ? a.served : symbolFamily;
+    for (const FontAlias& a : table.aliases) {
+        std::string served = a.served.empty() ? symbolFamily : a.served;
         if (served.empty()) continue;
         xml += "  <alias binding=\"same\"><family>" + xmlEscaped(a.requested) + "</family><prefer><family>" +
                xmlEscaped(served) + "</family></prefer></alias>\n";
     }
-    // Generic families, and after them the fonts that cover the scripts the app shows.
-    xml +=
-        "  <alias><family>sans</family><prefer><family>sans-serif</family></prefer></alias>\n"
-        "  <alias><family>sans-serif</family><prefer><family>Liberation Sans</family>"
-        "<family>Noto Sans Devanagari</family><family>Sanskrit 2003</family></prefer></alias>\n"
-        "  <alias><family>serif</family><prefer><family>Liberation Serif</family><family>Noto Serif</family>"
-        "<family>Sanskrit 2003</family></prefer></alias>\n"
-        "  <alias><family>monospace</family><prefer><family>Liberation Sans</family></prefer></alias>\n"
-        "</fontconfig>\n";
+    // Generic families, each with the bundled families it prefers.
+    xml += "  <alias><family>sans</family><prefer><family>sans-serif</family></prefer></alias>\n";
+    for (const auto& [generic, families] : table.generics) {
+        xml += "  <alias><family>" + xmlEscaped(generic) + "</family><prefer>";
+        for (const std::string& f : families) xml += "<family>" + xmlEscaped(f) + "</family>";
+        xml += "</prefer></alias>\n";
+    }
+    xml += "</fontconfig>\n";
     return xml;
 }
 
@@ -135,10 +137,8 @@ bool isFontFile(const std::filesystem::path& p) {
     return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
 }
 
-void build(FontSet& set, const std::string& dir) {
-    if (set.map) g_object_unref(set.map);
-    if (set.config) FcConfigDestroy(set.config);
-    set.map = nullptr;
+void build(FontRegistry::Set& set, const FontTable& table, const std::string& dir) {
+    set.release();
     set.files.clear();
     set.known.clear();
     set.symbolFamily.clear();
@@ -151,10 +151,10 @@ void build(FontSet& set, const std::string& dir) {
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
         if (it->is_regular_file(ec) && isFontFile(it->path())) paths.push_back(it->path().string());
     std::sort(paths.begin(), paths.end());
-    if (paths.empty()) std::fprintf(stderr, "pelumara: no font files in %s; text will show as boxes\n", dir.c_str());
+    if (paths.empty()) report("no font files in " + dir + "; text will show as boxes");
     for (const std::string& p : paths)
         if (!FcConfigAppFontAddFile(set.config, reinterpret_cast<const FcChar8*>(p.c_str())))
-            std::fprintf(stderr, "pelumara: cannot read font %s\n", p.c_str());
+            report("cannot read font " + p);
 
     if (FcFontSet* fonts = FcConfigGetFonts(set.config, FcSetApplication)) {
         for (int i = 0; i < fonts->nfont; ++i) {
@@ -168,39 +168,31 @@ void build(FontSet& set, const std::string& dir) {
             FcPatternGetInteger(pat, FC_WEIGHT, 0, &f.weight);
             FcCharSet* cs = nullptr;
             if (FcPatternGetCharSet(pat, FC_CHARSET, 0, &cs) == FcResultMatch) {
-                f.symbols = FcCharSetHasChar(cs, 0x221E);
-                for (FcChar32 d = '0'; d <= '9'; ++d) f.symbols = f.symbols && FcCharSetHasChar(cs, d);
+                f.symbols = !table.symbolChars.empty();
+                for (char32_t c : table.symbolChars) f.symbols = f.symbols && FcCharSetHasChar(cs, c);
             }
             set.files.push_back(f);
         }
     }
-    // The symbol font: a regular face with the infinity sign, the serif one first (its "∞" is the roundest).
-    const char* preferred[] = {"Liberation Serif", "Liberation Sans"};
-    for (const char* fam : preferred)
+    // The symbol font: a regular face with the symbol characters, of the app's preferred families first.
+    for (const std::string& fam : table.symbolFamilies)
         for (const FontFile& f : set.files)
             if (set.symbolFamily.empty() && f.symbols && f.weight == FC_WEIGHT_REGULAR && f.family == fam)
                 set.symbolFamily = f.family;
     for (const FontFile& f : set.files)
         if (set.symbolFamily.empty() && f.symbols) set.symbolFamily = f.family;
 
-    std::string rules = aliasRules(set.symbolFamily);
+    std::string rules = aliasRules(table, set.symbolFamily);
     if (!FcConfigParseAndLoadFromMemory(set.config, reinterpret_cast<const FcChar8*>(rules.c_str()), FcTrue))
-        std::fprintf(stderr, "pelumara: the font family rules did not load\n");
-    for (const Alias& a : kAliases)
-        if (a.served || !set.symbolFamily.empty()) set.known.insert(folded(a.requested));
+        report("the font family rules did not load");
+    for (const FontAlias& a : table.aliases)
+        if (!a.served.empty() || !set.symbolFamily.empty()) set.known.insert(folded(a.requested));
     for (const char* g : {"sans", "sans-serif", "serif", "monospace"}) set.known.insert(g);
 
     set.map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(set.map), set.config);
     // Anything else in the process that lays out text through Pango sees the same fonts.
     pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(set.map));
-}
-
-FontSet& ready() {
-    FontSet& set = fontSet();
-    std::string dir = appPath("fonts");
-    if (!set.map || set.dir != dir) build(set, dir);
-    return set;
 }
 
 std::string matchFile(FcConfig* config, const std::vector<std::string>& families, bool bold) {
@@ -220,6 +212,8 @@ std::string matchFile(FcConfig* config, const std::vector<std::string>& families
     return file;
 }
 
+FontRegistry::Set& ready() { return Runtime::current().fonts().ready(); }
+
 }  // namespace
 
 PangoFontMap* fontMap() { return ready().map; }
@@ -227,13 +221,13 @@ FcConfig* fontConfig() { return ready().config; }
 unsigned fontGeneration() { return ready().generation; }
 
 std::string pangoFamilies(const std::string& requested) {
-    FontSet& set = ready();
+    FontRegistry::Set& set = ready();
     std::vector<std::string> names = familyNames(requested);
     bool known = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return set.known.count(folded(n)); });
     if (!known && set.warned.insert(requested).second) {
         std::string file = matchFile(set.config, names, false);
-        std::fprintf(stderr, "pelumara: no bundled font serves the family \"%s\"; it shows in %s\n", requested.c_str(),
-                     file.empty() ? "no font" : std::filesystem::path(file).filename().c_str());
+        report("no bundled font serves the family \"" + requested + "\"; it shows in " +
+               (file.empty() ? std::string("no font") : std::filesystem::path(file).filename().string()));
     }
     std::string list;
     for (const std::string& n : names) list += (list.empty() ? "" : ",") + n;
@@ -242,87 +236,52 @@ std::string pangoFamilies(const std::string& requested) {
 
 }  // namespace text
 
-namespace {
+FontRegistry::FontRegistry(FontTable table) : table_(std::move(table)), set_(std::make_unique<Set>()) {}
 
-// The embedded font classes and the bundled file each stands for. The help pages' classes serve their two
-// texts: Font1_38 the bold Devanagari sample translation ("Mangal"), Font_37 the bold heading ("Constantia").
-// Font_39 and Font_40 serve the Arial texts of the verse picker and the favourites window (Font_39 the regular
-// face of the picker rows and the window title, Font_40 the bold labels), and Font_41 the bold Times New
-// Roman of the chapter index. `symbol` has no fixed file: any bundled font with
-// the digits and the infinity sign will do.
-struct FontClass {
-    const char* name;
-    const char* family;
-    bool bold;
-    const char* file;
-};
-constexpr FontClass kClasses[] = {
-    {"Sanskrit2003", "Sanskrit 2003", false, "Sanskrit2003.ttf"},
-    {"Constantia", "Constantia", false, "NotoSerif-Regular.ttf"},
-    {"symbol", "Symbol", false, nullptr},
-    {"Font1_38", "Mangal", true, "NotoSansDevanagari-Bold.ttf"},
-    {"Font_37", "Constantia", true, "NotoSerif-Bold.ttf"},
-    {"Font_39", "Arial", false, "LiberationSans-Regular.ttf"},
-    {"Font_40", "Arial", true, "LiberationSans-Bold.ttf"},
-    {"Font_41", "Times New Roman", true, "LiberationSerif-Bold.ttf"},
-};
+FontRegistry::~FontRegistry() { set_->release(); }
 
-const FontClass* findClass(const std::string& name) {
-    for (const FontClass& c : kClasses)
+FontRegistry::Set& FontRegistry::ready() {
+    std::string dir = Runtime::current().appPath(table_.folder);
+    if (!set_->map || set_->dir != dir) text::build(*set_, table_, dir);
+    return *set_;
+}
+
+const FontClass* FontRegistry::findClass(const std::string& name) const {
+    for (const FontClass& c : table_.classes)
         if (name == c.name) return &c;
     return nullptr;
-}
-
-struct Registrations {
-    std::set<std::string> names;
-    std::string dir;  // the fonts folder they were made against
-};
-
-Registrations& registrations() {
-    static Registrations r;
-    return r;
-}
-
-}  // namespace
-
-FontRegistry& FontRegistry::instance() {
-    static FontRegistry registry;
-    return registry;
 }
 
 bool FontRegistry::registerFont(const std::string& className) {
     const FontClass* c = findClass(className);
     if (!c) {
-        std::fprintf(stderr, "pelumara: no embedded font class \"%s\"\n", className.c_str());
+        report("no embedded font class \"" + className + "\"");
         return false;
     }
-    Registrations& r = registrations();
-    std::string dir = appPath("fonts");
-    if (r.dir != dir) r = {{}, dir};
-    if (r.names.count(className)) return true;
+    Set& set = ready();
+    if (set.registeredDir != set.dir) {
+        set.registered.clear();
+        set.registeredDir = set.dir;
+    }
+    if (set.registered.count(className)) return true;
     std::string file = resolve(c->family, c->bold);
-    bool ok;
-    if (c->file) {
-        ok = std::filesystem::path(file).filename() == c->file;
-    } else {
-        ok = !text::fontSet().symbolFamily.empty();
-    }
+    bool ok = c->file.empty() ? !set.symbolFamily.empty() : std::filesystem::path(file).filename() == c->file;
     if (!ok) {
-        std::fprintf(stderr, "pelumara: font class %s needs %s in %s\n", c->name, c->file ? c->file : "a font with U+221E",
-                     dir.c_str());
+        report("font class " + c->name + " needs " + (c->file.empty() ? std::string("a font with the symbol characters") : c->file) +
+               " in " + set.dir);
         return false;
     }
-    r.names.insert(className);
+    set.registered.insert(className);
     return true;
 }
 
-bool FontRegistry::isRegistered(const std::string& className) const {
-    const Registrations& r = registrations();
-    return r.dir == appPath("fonts") && r.names.count(className) > 0;
+bool FontRegistry::isRegistered(const std::string& className) {
+    Set& set = ready();
+    return set.registeredDir == set.dir && set.registered.count(className) > 0;
 }
 
-std::string FontRegistry::resolve(const std::string& family, bool bold) const {
-    return text::matchFile(text::fontConfig(), text::familyNames(family), bold);
+std::string FontRegistry::resolve(const std::string& family, bool bold) {
+    return text::matchFile(ready().config, text::familyNames(family), bold);
 }
 
 std::string FontRegistry::familyOf(const std::string& className) const {

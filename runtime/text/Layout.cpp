@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "runtime/text/TextLayout.h"
+#include "runtime/util/Report.h"
 
 namespace rt {
 namespace text {
@@ -44,11 +45,7 @@ void putString(std::string& k, const std::string& s) {
 std::string validUtf8(const std::string& s) {
     const char* end = nullptr;
     if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), &end) && s.find('\0') == std::string::npos) return s;
-    static bool told = false;
-    if (!told) {
-        std::fprintf(stderr, "pelumara: a text is not valid UTF-8; its bad bytes show as U+FFFD\n");
-        told = true;
-    }
+    reportOnce("text not UTF-8", "a text is not valid UTF-8; its bad bytes show as U+FFFD");
     std::string out;
     size_t i = 0;
     while (i < s.size()) {
@@ -226,9 +223,7 @@ std::shared_ptr<Raster> rasterise(const TextLook& look, double scale) {
     double dx0 = std::floor((x0 + laid.x) * scale) - 1, dy0 = std::floor((y0 + laid.y) * scale) - 1;
     double dx1 = std::ceil((x1 + laid.x) * scale) + 1, dy1 = std::ceil((y1 + laid.y) * scale) + 1;
     if (!(dx1 - dx0 <= kMaxPixels && dy1 - dy0 <= kMaxPixels)) {
-        static bool told = false;
-        if (!told) std::fprintf(stderr, "pelumara: a text is too large to draw whole; it is cut\n");
-        told = true;
+        reportOnce("text too large", "a text is too large to draw whole; it is cut");
         dx0 = std::clamp(dx0, -kMaxPixels / 2.0, kMaxPixels / 2.0);
         dy0 = std::clamp(dy0, -kMaxPixels / 2.0, kMaxPixels / 2.0);
         dx1 = std::min(dx1, dx0 + kMaxPixels);
@@ -254,37 +249,6 @@ std::shared_ptr<Raster> rasterise(const TextLook& look, double scale) {
     r->surface = surface;
     r->bytes = static_cast<size_t>(cairo_image_surface_get_stride(surface)) * static_cast<size_t>(r->pixelHeight);
     return r;
-}
-
-struct Cache {
-    struct Item {
-        std::string key;
-        std::shared_ptr<const Raster> raster;
-    };
-    std::list<Item> order;  // most recently used first
-    std::unordered_map<std::string, std::list<Item>::iterator> index;
-    size_t bytes = 0;
-    size_t maxEntries = 400, maxBytes = 48u << 20;
-    TextCacheStats stats;
-    unsigned generation = 0;
-
-    void trim() {
-        while (!order.empty() && (order.size() > maxEntries || bytes > maxBytes)) {
-            bytes -= order.back().raster->bytes;
-            index.erase(order.back().key);
-            order.pop_back();
-        }
-    }
-    void clear() {
-        order.clear();
-        index.clear();
-        bytes = 0;
-    }
-};
-
-Cache& cache() {
-    static Cache c;
-    return c;
 }
 
 }  // namespace
@@ -360,27 +324,57 @@ double rasterScale(double pixelScale) {
 }
 
 std::shared_ptr<const Raster> rasterFor(const TextLook& look, double scale) {
-    Cache& c = cache();
+    return Runtime::current().textCache().rasterFor(look, scale);
+}
+
+void TextCache::trim() {
+    while (!order_.empty() && (order_.size() > maxEntries_ || bytes_ > maxBytes_)) {
+        bytes_ -= order_.back().raster->bytes;
+        index_.erase(order_.back().key);
+        order_.pop_back();
+    }
+}
+
+void TextCache::clear() {
+    order_.clear();
+    index_.clear();
+    bytes_ = 0;
+}
+
+TextCacheStats TextCache::stats() const {
+    TextCacheStats s = stats_;
+    s.entries = order_.size();
+    s.bytes = bytes_;
+    return s;
+}
+
+void TextCache::setLimits(size_t maxEntries, size_t maxBytes) {
+    maxEntries_ = maxEntries;
+    maxBytes_ = maxBytes;
+    trim();
+}
+
+std::shared_ptr<const Raster> TextCache::rasterFor(const TextLook& look, double scale) {
     scale = rasterScale(scale);
     unsigned gen = fontGeneration();
-    if (gen != c.generation) {
-        c.clear();
-        c.generation = gen;
+    if (gen != generation_) {
+        clear();
+        generation_ = gen;
     }
     std::string key = look.key();
     putDouble(key, scale);
-    auto it = c.index.find(key);
-    if (it != c.index.end()) {
-        c.order.splice(c.order.begin(), c.order, it->second);
-        ++c.stats.hits;
+    auto it = index_.find(key);
+    if (it != index_.end()) {
+        order_.splice(order_.begin(), order_, it->second);
+        ++stats_.hits;
         return it->second->raster;
     }
     std::shared_ptr<const Raster> r = rasterise(look, scale);
-    ++c.stats.layouts;
-    c.order.push_front({key, r});
-    c.index.emplace(std::move(key), c.order.begin());
-    c.bytes += r->bytes;
-    c.trim();
+    ++stats_.layouts;
+    order_.push_front({key, r});
+    index_.emplace(std::move(key), order_.begin());
+    bytes_ += r->bytes;
+    trim();
     return r;
 }
 
@@ -437,23 +431,9 @@ std::vector<std::string> fontFilesUsed(const TextLook& look) {
 
 }  // namespace text
 
-TextCacheStats textCacheStats() {
-    text::Cache& c = text::cache();
-    TextCacheStats s = c.stats;
-    s.entries = c.order.size();
-    s.bytes = c.bytes;
-    return s;
-}
-
-void resetTextCacheStats() { text::cache().stats = {}; }
-
-void clearTextCache() { text::cache().clear(); }
-
-void setTextCacheLimits(size_t maxEntries, size_t maxBytes) {
-    text::Cache& c = text::cache();
-    c.maxEntries = maxEntries;
-    c.maxBytes = maxBytes;
-    c.trim();
-}
+TextCacheStats textCacheStats() { return Runtime::current().textCache().stats(); }
+void resetTextCacheStats() { Runtime::current().textCache().resetStats(); }
+void clearTextCache() { Runtime::current().textCache().clear(); }
+void setTextCacheLimits(size_t maxEntries, size_t maxBytes) { Runtime::current().textCache().setLimits(maxEntries, maxBytes); }
 
 }  // namespace rt

@@ -1,10 +1,12 @@
 // Rich text objects and plain text fields, laid out with Pango over the app's own fonts only.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "runtime/Runtime.h"
 #include "runtime/display/DisplayObject.h"
 #include "runtime/display/Shape.h"
 
@@ -15,7 +17,7 @@ enum class TextAlign { Start, Center, End, Justify };
 
 // The style of one run of text.
 struct SpanStyle {
-    std::string family = "Arial";
+    std::string family = "sans-serif";
     double size = 12;
     bool bold = false;
     bool italic = false;
@@ -86,7 +88,7 @@ using RichTextPtr = std::shared_ptr<RichText>;
 
 // A plain text field: one default format, left to right, optional wrap to its width.
 struct TextFieldFormat {
-    std::string family = "Times New Roman";
+    std::string family = "serif";
     double size = 12;
     bool bold = false;
     Color color = rgb(0x000000);
@@ -123,17 +125,31 @@ private:
 
 using TextFieldPtr = std::shared_ptr<TextField>;
 
-// Embedded font classes, registered by class name; each maps to a bundled font file and its family.
+// The app's font set, made from its font table (the runtime keeps one), and the embedded font classes
+// registered by class name; each class maps to a bundled font file and its family.
 class FontRegistry {
 public:
-    static FontRegistry& instance();
+    explicit FontRegistry(FontTable table);
+    ~FontRegistry();
+    FontRegistry(const FontRegistry&) = delete;
+    FontRegistry& operator=(const FontRegistry&) = delete;
+
     // Registering a class twice is harmless. Unknown class names return false.
     bool registerFont(const std::string& className);
-    bool isRegistered(const std::string& className) const;
+    bool isRegistered(const std::string& className);
     // The file that a requested family (and weight) resolves to, as fontconfig matches it.
-    std::string resolve(const std::string& family, bool bold = false) const;
+    std::string resolve(const std::string& family, bool bold = false);
     // The family a registered class name serves ("" for unknown names).
     std::string familyOf(const std::string& className) const;
+
+    // For the text module: the font set of the app's folder as it is now.
+    struct Set;
+    Set& ready();
+
+private:
+    const FontClass* findClass(const std::string& name) const;
+    FontTable table_;
+    std::unique_ptr<Set> set_;
 };
 
 // Laid-out and rasterised text is shared by every object that shows the same text in the same format at the

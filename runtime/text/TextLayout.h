@@ -5,8 +5,10 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pango.h>
 
+#include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/text/Text.h"
@@ -59,8 +61,31 @@ struct Raster {
     size_t bytes = 0;
 };
 
-// The raster of a text at a pixel scale, from the cache or laid out now.
+// The raster of a text at a pixel scale, from the current runtime's cache or laid out now.
 std::shared_ptr<const Raster> rasterFor(const TextLook& look, double scale);
+
+// Rasters of the texts shown lately, least recently used first out. The runtime keeps one.
+class TextCache {
+public:
+    std::shared_ptr<const Raster> rasterFor(const TextLook& look, double scale);
+    TextCacheStats stats() const;
+    void resetStats() { stats_ = {}; }
+    void clear();
+    void setLimits(size_t maxEntries, size_t maxBytes);
+
+private:
+    struct Item {
+        std::string key;
+        std::shared_ptr<const Raster> raster;
+    };
+    void trim();
+    std::list<Item> order_;  // most recently used first
+    std::unordered_map<std::string, std::list<Item>::iterator> index_;
+    size_t bytes_ = 0;
+    size_t maxEntries_ = 400, maxBytes_ = 48u << 20;
+    TextCacheStats stats_;
+    unsigned generation_ = 0;
+};
 
 // Device pixels per stage unit at the current transform of `cr` (the larger of the two axes).
 double pixelScale(cairo_t* cr);

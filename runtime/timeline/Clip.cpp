@@ -2,34 +2,33 @@
 
 #include <algorithm>
 
+#include "runtime/Runtime.h"
+
 namespace rt {
 
-namespace {
-// Every clip alive, by a serial that grows with creation.
-// Never destroyed: clips may outlive it at exit.
-std::map<uint64_t, Clip*>& registry() {
-    static auto* clips = new std::map<uint64_t, Clip*>;
-    return *clips;
-}
-uint64_t nextSerial = 1;
-}  // namespace
-
-Clip::Clip(int totalFrames) : totalFrames_(std::max(1, totalFrames)), serial_(nextSerial++) {
+Clip::Clip(int totalFrames)
+    : totalFrames_(std::max(1, totalFrames)), registry_(Runtime::current().clipsHandle()) {
     scenes_.push_back({"Scene 1", 1, totalFrames_});
-    registry()[serial_] = this;
+    serial_ = registry_.lock()->add(this);
 }
 
-Clip::~Clip() { registry().erase(serial_); }
+Clip::~Clip() {
+    if (auto r = registry_.lock()) r->remove(serial_);
+}
 
-size_t Clip::liveCount() { return registry().size(); }
+uint64_t ClipRegistry::add(Clip* clip) {
+    uint64_t serial = nextSerial_++;
+    clips_[serial] = clip;
+    return serial;
+}
 
-void Clip::advanceAll() {
+void ClipRegistry::advanceAll() {
     std::vector<uint64_t> serials;
-    serials.reserve(registry().size());
-    for (const auto& [serial, clip] : registry()) serials.push_back(serial);
+    serials.reserve(clips_.size());
+    for (const auto& [serial, clip] : clips_) serials.push_back(serial);
     for (uint64_t serial : serials) {
-        auto it = registry().find(serial);
-        if (it == registry().end()) continue;  // gone during this tick
+        auto it = clips_.find(serial);
+        if (it == clips_.end()) continue;  // gone during this tick
         std::shared_ptr<DisplayObject> keep = it->second->weak_from_this().lock();
         if (keep) it->second->advance();
     }

@@ -12,6 +12,8 @@
 
 namespace rt {
 
+class ClipRegistry;
+
 struct FrameLabel {
     std::string name;
     int frame;  // frame number, from 1
@@ -80,11 +82,6 @@ public:
     // The frame loop calls this once per tick for every playing clip.
     void advance();
 
-    // Advances every playing clip alive, in creation order, so parents go before the children they make.
-    // Clips made meanwhile start on the next tick.
-    static void advanceAll();
-    static size_t liveCount();
-
 protected:
     void setTotalFrames(int n) { totalFrames_ = std::max(1, n); }
 
@@ -102,12 +99,30 @@ private:
     std::vector<FrameLabel> labels_;
     std::map<int, std::function<void()>> scripts_;
     std::vector<Placement> placements_;
+    std::weak_ptr<ClipRegistry> registry_;  // the runtime's, where this clip is known by its serial
     uint64_t serial_;
 };
 
 using ClipPtr = std::shared_ptr<Clip>;
 
-// Library classes, created by name with no arguments.
+// Every clip alive in a runtime, by a serial that grows with creation.
+class ClipRegistry {
+public:
+    // Advances every playing clip alive, in creation order, so parents go before the children they make.
+    // Clips made meanwhile start on the next tick.
+    void advanceAll();
+    size_t liveCount() const { return clips_.size(); }
+
+private:
+    friend class Clip;
+    uint64_t add(Clip* clip);
+    void remove(uint64_t serial) { clips_.erase(serial); }
+    std::map<uint64_t, Clip*> clips_;
+    uint64_t nextSerial_ = 1;
+};
+
+// Library classes, created by name with no arguments: a table of definitions that the app registers
+// once and every runtime shares. What a definition makes belongs to the runtime current at the time.
 class ClassLibrary {
 public:
     using Factory = std::function<DisplayObjectPtr()>;

@@ -1,4 +1,4 @@
-// Where the app's own files and the user's data live.
+// Where the app's own files and the user's data live: the current runtime's folders.
 #pragma once
 
 #include <string>

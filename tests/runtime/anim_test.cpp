@@ -10,21 +10,18 @@
 #include "runtime/display/DisplayObject.h"
 #include "runtime/host/FrameLoop.h"
 #include "runtime/timeline/Clip.h"
+#include "tests/support/runtime_fixture.h"
 
 using namespace rt;
 
 namespace {
 
-class AnimClock : public ::testing::Test {
+class AnimClock : public RuntimeFixture {
 protected:
-    void SetUp() override {
-        FrameLoop::instance().reset();
-        FrameLoop::instance().headless = true;
-    }
     static void ticks(int n) {
-        for (int i = 0; i < n; ++i) FrameLoop::instance().runTick();
+        for (int i = 0; i < n; ++i) Runtime::current().loop().runTick();
     }
-    static int64_t now() { return FrameLoop::instance().tickCount(); }
+    static int64_t now() { return Runtime::current().loop().tickCount(); }
 };
 
 // Reference values from Penner's published equations (evaluated independently, in double precision).
@@ -234,7 +231,7 @@ TEST_F(AnimClock, FadeCompletesOnTheFirstTickAtOrPastItsTime) {
     const std::pair<double, int> cases[] = {{0.5, 12}, {0.3, 8}, {1.0 / 24, 1}, {0, 1}, {1, 24}, {-2, 1}};
     for (auto [seconds, tick] : cases) {
         SCOPED_TRACE(seconds);
-        FrameLoop::instance().reset();
+        freshRuntime();
         auto o = make<DisplayObject>();
         int64_t completedAt = -1;
         Fade::start(o, seconds, ease::strongOut)->addEventListener(ev::Complete, "end", [&](Event&) {
@@ -261,11 +258,11 @@ TEST_F(AnimClock, AnimationStartedAnywhereInATickEndsItsFrameCountOfTicksLater) 
     const Case cases[] = {
         {"input", [](std::function<void()> f) {
              keep = make<DisplayObject>();
-             FrameLoop::instance().stage().addEventListener(ev::MouseDown, "start", [f](Event&) { f(); });
-             FrameLoop::instance().queueInput({InputEvent::Down, 1, 1});
+             Runtime::current().loop().stage().addEventListener(ev::MouseDown, "start", [f](Event&) { f(); });
+             Runtime::current().loop().queueInput({InputEvent::Down, 1, 1});
          }},
         {"completion", [](std::function<void()> f) {
-             FrameLoop::instance().completeAt(FrameLoop::instance().tickCount() + 1, f);
+             Runtime::current().loop().completeAt(Runtime::current().loop().tickCount() + 1, f);
          }},
         {"timer", [](std::function<void()> f) {
              timer = std::make_shared<Timer>(0);
@@ -290,7 +287,7 @@ TEST_F(AnimClock, AnimationStartedAnywhereInATickEndsItsFrameCountOfTicksLater) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        FrameLoop::instance().reset();
+        freshRuntime();
         ticks(3);
         auto panel = make<DisplayObject>(), patch = make<DisplayObject>();
         int64_t started = -1, slid = -1, faded = -1;
@@ -325,7 +322,7 @@ TEST_F(AnimClock, TimerFiresOnceOnTheFirstTickAtOrPastItsDelay) {
                                                 {1000.0 / 24, 1}, {0, 1}, {-5, 1}};
     for (auto [ms, tick] : cases) {
         SCOPED_TRACE(ms);
-        FrameLoop::instance().reset();
+        freshRuntime();
         auto t = std::make_shared<Timer>(ms);
         std::vector<int64_t> fired;
         t->addEventListener(ev::Timer, "tick", [&](Event&) { fired.push_back(now()); });
@@ -418,7 +415,7 @@ TEST_F(AnimClock, TimerOwnedOutsideASharedPointerIsCancelledWithIt) {
     }
     ticks(10);
     EXPECT_EQ(fired, 0);
-    EXPECT_EQ(FrameLoop::instance().pendingTimers(), 0u);
+    EXPECT_EQ(Runtime::current().loop().pendingTimers(), 0u);
 }
 
 }  // namespace

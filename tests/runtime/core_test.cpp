@@ -24,6 +24,7 @@
 #include "runtime/timeline/Clip.h"
 #include "runtime/util/Paths.h"
 #include "tests/runtime/blocking.h"
+#include "tests/support/runtime_fixture.h"
 
 using namespace rt;
 using Log = std::vector<std::string>;
@@ -51,34 +52,17 @@ std::shared_ptr<Container> group(const std::string& name, double x = 0, double y
     return c;
 }
 
-// Every test starts on a new stage and clock, with no exit pending; what a test wires up it puts back.
-class Core : public ::testing::Test {
+// Every test starts in a runtime of its own: a new stage and clock, with no exit pending.
+class Core : public RuntimeFixture {
 protected:
-    void SetUp() override {
-        FrameLoop::instance().reset();
-        FrameLoop::instance().headless = true;
-        FrameLoop::instance().loadLatency = 1;
-        Application::instance().clearExit();
-        // The scenario tests wire the state report to their own small app; others may have wired it too.
-        savedState_ = HostReports::instance().state;
-        savedAppDir_ = appDir();
-    }
     void TearDown() override {
-        HostReports::instance().state = savedState_;
-        setAppDir(savedAppDir_);
         if (!scratch_.empty()) {
             std::error_code ec;
             fs::remove_all(scratch_, ec);
         }
-        Application::instance().clearExit();
-        FrameLoop::instance().reset();
     }
 
-    static Stage& stage() { return FrameLoop::instance().stage(); }
-    static void tick(int n = 1) {
-        for (int i = 0; i < n; ++i) FrameLoop::instance().runTick();
-    }
-    static void pointer(InputEvent::Type t, double x, double y) { FrameLoop::instance().queueInput({t, x, y}); }
+    static void pointer(InputEvent::Type t, double x, double y) { Runtime::current().loop().queueInput({t, x, y}); }
     // Press and release at one point, dispatched in one tick.
     static void tapAt(double x, double y) {
         pointer(InputEvent::Down, x, y);
@@ -98,8 +82,6 @@ protected:
     }
 
 private:
-    std::function<Json()> savedState_;
-    std::string savedAppDir_;
     fs::path scratch_;
 };
 
@@ -109,7 +91,7 @@ private:
 using CoreTick = Core;
 
 TEST_F(CoreTick, StepsRunInTheirOrderWithinOneTick) {
-    auto& loop = FrameLoop::instance();
+    auto& loop = Runtime::current().loop();
     Log log;
     // Set up in the reverse of the order they must run in, so that the order of setting up cannot explain it.
     stage().addEventListener(ev::EnterFrame, "log", [&](Event&) { log.push_back("enterFrame"); });
@@ -128,7 +110,7 @@ TEST_F(CoreTick, StepsRunInTheirOrderWithinOneTick) {
 }
 
 TEST_F(CoreTick, LaterStepsSeeWhatEarlierStepsDidInTheSameTick) {
-    auto& loop = FrameLoop::instance();
+    auto& loop = Runtime::current().loop();
     auto clip = make<Clip>(5);
     clip->stop();
     std::vector<int> framesSeenByEnterFrame;
@@ -161,7 +143,7 @@ TEST_F(CoreTick, TimersFireOnTheFirstTickAtOrAfterTheirTime) {
         int64_t tick;
     };
     const Case cases[] = {{0, 1}, {10, 1}, {1000, 24}, {1001, 25}, {2500, 60}};
-    auto& loop = FrameLoop::instance();
+    auto& loop = Runtime::current().loop();
     std::map<double, int64_t> firedAt;
     for (const auto& c : cases) loop.addTimer(c.ms, [&, ms = c.ms] { firedAt[ms] = loop.tickCount(); });
     tick(70);
@@ -170,7 +152,7 @@ TEST_F(CoreTick, TimersFireOnTheFirstTickAtOrAfterTheirTime) {
 }
 
 TEST_F(CoreTick, CancelledTimersNeverFireEvenWhenDueInTheSameTick) {
-    auto& loop = FrameLoop::instance();
+    auto& loop = Runtime::current().loop();
     Log log;
     uint64_t second = 0, later = 0;
     loop.addTimer(0, [&] {
@@ -187,7 +169,7 @@ TEST_F(CoreTick, CancelledTimersNeverFireEvenWhenDueInTheSameTick) {
 }
 
 TEST_F(CoreTick, TimersDueInOneTickFireInTheOrderOfTheirTime) {
-    auto& loop = FrameLoop::instance();
+    auto& loop = Runtime::current().loop();
     Log log;
     loop.addTimer(40, [&] { log.push_back("40 ms"); });
     loop.addTimer(10, [&] { log.push_back("10 ms"); });
@@ -198,7 +180,7 @@ TEST_F(CoreTick, TimersDueInOneTickFireInTheOrderOfTheirTime) {
 }
 
 TEST_F(CoreTick, WorkCompletesAfterItsLatencyInRequestOrderAndAbandonedWorkNever) {
-    auto& loop = FrameLoop::instance();
+    auto& loop = Runtime::current().loop();
     Log log;
     std::map<std::string, int64_t> at;
     auto record = [&](std::string n) { return [&, n] { log.push_back(n); at[n] = loop.tickCount(); }; };
@@ -262,7 +244,7 @@ TEST_F(CoreClip, FrameScriptsRunOnEveryWayIntoTheirFrame) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FrameLoop::instance().reset();
+        freshRuntime();
         LoggingClip lc;
         lc.clip->gotoAndStop(c.startFrame);
         lc.entered.clear();
@@ -717,7 +699,7 @@ TEST_F(CoreHit, TheInnermostVisibleEnabledObjectUnderThePointIsHit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FrameLoop::instance().reset();
+        freshRuntime();
         c.build(stage());
         DisplayObject* hit = stage().objectUnder(c.at);
         ASSERT_NE(hit, nullptr);
@@ -785,7 +767,7 @@ struct Tree {
     std::shared_ptr<Shape> btn = box("btn", 10, 10, 50, 50);
     Log log;
     Tree() {
-        FrameLoop::instance().stage().addChild(root);
+        Runtime::current().loop().stage().addChild(root);
         root->addChild(row);
         row->addChild(btn);
     }
@@ -796,7 +778,7 @@ struct Tree {
         };
     }
     void listenEverywhere(const char* type) {
-        DisplayObject* nodes[] = {&FrameLoop::instance().stage(), root.get(), row.get(), btn.get()};
+        DisplayObject* nodes[] = {&Runtime::current().loop().stage(), root.get(), row.get(), btn.get()};
         for (DisplayObject* n : nodes) {
             std::string name = n->name.empty() ? "stage" : n->name;
             n->addEventListener(type, "capture", logger(name), true);
@@ -836,7 +818,7 @@ TEST_F(CoreEvents, StopPropagationEndsTheDispatchAfterTheCurrentObject) {
                           {"stage:bubble", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.where) + (c.immediate ? " immediate" : ""));
-        FrameLoop::instance().reset();
+        freshRuntime();
         Tree t;
         DisplayObject* nodes[] = {&stage(), t.root.get(), t.row.get(), t.btn.get()};
         for (DisplayObject* n : nodes) {
@@ -901,7 +883,7 @@ TEST_F(CoreEvents, AListenerRemovedBeforeItsTurnIsSkipped) {
 TEST_F(CoreEvents, RemovingTheTargetOrItsParentDuringItsOwnClickLeavesThePathRunning) {
     for (const char* removed : {"btn", "row"}) {
         SCOPED_TRACE(removed);
-        FrameLoop::instance().reset();
+        freshRuntime();
         auto t = std::make_unique<Tree>();
         std::weak_ptr<DisplayObject> btnWatch = t->btn, rowWatch = t->row;
         const bool removeRow = std::string(removed) == "row";
@@ -951,7 +933,7 @@ TEST_F(CoreEvents, AClickNeedsPressAndReleaseOverTheSameObject) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FrameLoop::instance().reset();
+        freshRuntime();
         auto a = box("a", 100, 100, 100, 100);
         auto b = box("b", 300, 100, 100, 100);
         stage().addChild(a);
@@ -1023,7 +1005,7 @@ TEST_F(CoreEvents, ListenersAreKnownByTheirKey) {
     EXPECT_EQ(log, (Log{"other"}));
 
     // Enter-frame listeners too.
-    auto& broadcast = EnterFrameBroadcast::instance();
+    auto& broadcast = Runtime::current().enterFrame();
     const size_t before = broadcast.size();
     int frames = 0;
     for (int i = 0; i < 3; ++i) o->addEventListener(ev::EnterFrame, "step", [&](Event&) { ++frames; });
@@ -1060,21 +1042,21 @@ TEST_F(CoreEvents, EnterFrameRunsInOrderAddedAndChangesTakeEffectSafely) {
         d.reset();  // its listener comes later in this same broadcast
     });
     d->addEventListener(ev::EnterFrame, "x", [&](Event&) { log.push_back("d"); });
-    const size_t listening = EnterFrameBroadcast::instance().size();
+    const size_t listening = Runtime::current().enterFrame().size();
     tick();
     EXPECT_EQ(log, (Log{"b", "a", "a late", "c"}));
-    EXPECT_EQ(EnterFrameBroadcast::instance().size(), listening - 1);
+    EXPECT_EQ(Runtime::current().enterFrame().size(), listening - 1);
 }
 
 TEST_F(CoreEvents, KeysAndLifecycleGoToTheApplication) {
     Log log;
-    auto& app = Application::instance();
+    auto& app = Runtime::current().application();
     app.addEventListener(ev::KeyDown, "core-test", [&](Event& e) {
         log.push_back(e.key == Key::Back ? "back" : "other key");
     });
     app.addEventListener(ev::Activate, "core-test", [&](Event&) { log.push_back("activate"); });
     app.addEventListener(ev::Deactivate, "core-test", [&](Event&) { log.push_back("deactivate"); });
-    auto& loop = FrameLoop::instance();
+    auto& loop = Runtime::current().loop();
     loop.queueInput({InputEvent::Activate});
     loop.queueInput({InputEvent::KeyDown, 0, 0, Key::Other});
     loop.queueInput({InputEvent::KeyDown, 0, 0, Key::Back});
@@ -1216,10 +1198,10 @@ struct SmallApp {
         });
         stage.addEventListener(ev::MouseUp, "drop", [this](Event&) { dragging = false; });
         auto quit = box("quit", 900, 580, 40, 40, rgb(0x444444));
-        quit->addEventListener(ev::Click, "quit", [](Event&) { Application::instance().exit(); });
+        quit->addEventListener(ev::Click, "quit", [](Event&) { Runtime::current().application().exit(); });
         root->addChild(quit);
         stage.addChild(root);
-        HostReports::instance().state = [this] { return Json::object().set("taps", taps); };
+        Runtime::current().reports().state = [this] { return Json::object().set("taps", taps); };
     }
 };
 
@@ -1295,7 +1277,7 @@ TEST_F(CoreScenario, FramesTapsAndReports) {
               "{\"name\":\"btn\",\"class\":\"Shape\",\"x\":100,\"y\":50,\"scaleX\":1,\"scaleY\":1,\"rotation\":0,"
               "\"alpha\":1,\"visible\":true,\"bounds\":[200,100,200,100]}\n"
               "all   done\n");
-    EXPECT_EQ(FrameLoop::instance().tickCount(), 8);
+    EXPECT_EQ(Runtime::current().loop().tickCount(), 8);
 }
 
 TEST_F(CoreScenario, TreeDescribesClipsAndContainers) {
@@ -1364,12 +1346,12 @@ TEST_F(CoreScenario, BadLinesStopTheRunWithOneClearLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        FrameLoop::instance().reset();
+        freshRuntime();
         SmallApp app(stage());
         ScenarioRun r = runScenarioCapturing(std::string("frames 2\necho before\n") + c.line + "\necho after\n");
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, "before\n") << "the lines before ran, the lines after did not";
-        EXPECT_EQ(FrameLoop::instance().tickCount(), 2) << "the bad line ran no tick";
+        EXPECT_EQ(Runtime::current().loop().tickCount(), 2) << "the bad line ran no tick";
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
@@ -1385,7 +1367,7 @@ TEST_F(CoreScenario, NumbersInEveryWrittenFormAreTakenAsMeant) {
         "move -1.5e1 +4.2E2\n"
         "up .5 400.\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(FrameLoop::instance().tickCount(), 5);
+    EXPECT_EQ(Runtime::current().loop().tickCount(), 5);
     EXPECT_EQ(app.knob->x, -35);
     EXPECT_EQ(app.knob->y, 400);
 }

@@ -29,6 +29,8 @@
 #include "runtime/io/TextLoader.h"
 #include "runtime/util/Paths.h"
 #include "tests/runtime/blocking.h"
+#include "shell/App.h"
+#include "tests/support/runtime_fixture.h"
 
 using namespace rt;
 namespace fs = std::filesystem;
@@ -38,14 +40,9 @@ namespace {
 const std::string kFixtures = std::string(PELUMARA_SOURCE_DIR) + "/tests/runtime/fixtures";
 const std::string kTone = "tone-half-second.mp3";
 
-class IoClock : public ::testing::Test {
+class IoClock : public RuntimeFixture {
 protected:
     void SetUp() override {
-        auto& loop = FrameLoop::instance();
-        loop.reset();
-        loop.headless = true;
-        loop.loadLatency = 1;
-        savedAppDir_ = appDir();
         dir_ = fs::temp_directory_path() / ("pelumara-io-" + std::to_string(::getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
@@ -53,9 +50,6 @@ protected:
         setAppDir(dir_.string());
     }
     void TearDown() override {
-        SoundChannel::stopAll();
-        FrameLoop::instance().reset();
-        setAppDir(savedAppDir_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -68,27 +62,26 @@ protected:
         fs::copy_file(kFixtures + "/" + name, dir_ / as, fs::copy_options::overwrite_existing);
     }
     static void ticks(int n) {
-        for (int i = 0; i < n; ++i) FrameLoop::instance().runTick();
+        for (int i = 0; i < n; ++i) Runtime::current().loop().runTick();
     }
-    static int64_t now() { return FrameLoop::instance().tickCount(); }
+    static int64_t now() { return Runtime::current().loop().tickCount(); }
     // Loads on the virtual clock; null when the load has not completed within a few ticks.
     static std::shared_ptr<Sound> loadSound(const std::string& path) {
         std::shared_ptr<Sound> got;
         Sound::load(path, [&](std::shared_ptr<Sound> s) { got = std::move(s); });
-        ticks(FrameLoop::instance().loadLatency + 2);
+        ticks(Runtime::current().loop().loadLatency + 2);
         return got;
     }
     static std::string musicReport() {
-        auto& r = HostReports::instance();
+        auto& r = Runtime::current().reports();
         return r.music ? r.music().dump() : "";
     }
 
     fs::path dir_;
-    std::string savedAppDir_;
 };
 
 TEST_F(IoClock, LoadsCompleteInRequestOrderAfterTheLatencyWithTheBytesAsTheyAre) {
-    FrameLoop::instance().loadLatency = 3;
+    Runtime::current().loop().loadLatency = 3;
     // The big file is read while the small ones are long done: completion order is still request order.
     std::string big(4 << 20, 'x');
     big[123457] = '\0';
@@ -185,7 +178,7 @@ TEST_F(IoClock, OnlyRegularFilesAreReadAndNeverBlock) {
 
 TEST_F(IoClock, SoundLoadsAfterTheLatencyWithItsDecodedLength) {
     copyFixture(kTone, "mp3/m03.mp3");
-    FrameLoop::instance().loadLatency = 4;
+    Runtime::current().loop().loadLatency = 4;
     std::shared_ptr<Sound> got;
     int64_t at = -1;
     Sound::load("mp3/m03.mp3", [&](std::shared_ptr<Sound> s) {
@@ -204,7 +197,7 @@ TEST_F(IoClock, SoundEndsOnTheClockAndLoopsByReplayingOnCompletion) {
     copyFixture(kTone, "mp3/m03.mp3");
     auto sound = loadSound("mp3/m03.mp3");
     ASSERT_TRUE(sound);
-    const int64_t length = static_cast<int64_t>(std::ceil(sound->lengthSeconds() * kFrameRate - 1e-9));
+    const int64_t length = static_cast<int64_t>(std::ceil(sound->lengthSeconds() * shell::kFrameRate - 1e-9));
     const uint64_t playsBefore = Sound::playsStarted();
 
     // The app's loop: on every end, play again from the start with the volume, and watch again.
@@ -249,7 +242,7 @@ TEST_F(IoClock, ChannelThatNobodyHoldsPlaysToItsEnd) {
     }
     EXPECT_NE(musicReport().find("\"track\":\"t.mp3\""), std::string::npos);
     EXPECT_NE(musicReport().find("\"loops\":true"), std::string::npos);
-    ticks(static_cast<int>(std::ceil(sound->lengthSeconds() * kFrameRate)) + 1);
+    ticks(static_cast<int>(std::ceil(sound->lengthSeconds() * shell::kFrameRate)) + 1);
     EXPECT_TRUE(ended);
     EXPECT_TRUE(weak.expired()) << "a finished channel is let go";
 }
@@ -317,7 +310,7 @@ TEST_F(IoClock, AppTracksLoadAndLoop) {
         auto sound = loadSound(path);
         ASSERT_TRUE(sound);
         EXPECT_GT(sound->lengthSeconds(), 5);
-        const int64_t length = static_cast<int64_t>(std::ceil(sound->lengthSeconds() * kFrameRate - 1e-9));
+        const int64_t length = static_cast<int64_t>(std::ceil(sound->lengthSeconds() * shell::kFrameRate - 1e-9));
         auto ch = sound->play(0.2);
         int ends = 0;
         ch->addEventListener(ev::Complete, "end", [&](Event&) { ++ends; });
@@ -440,17 +433,17 @@ protected:
         const Pcm ref = decodeFile(kFixtures + "/" + kTone);
         ASSERT_EQ(ref.rate, SoundOutput::kRate);
         ref_ = ref.stereo();
-        FrameLoop::instance().headless = false;
-        SoundOutput::instance().pullByHand();
+        Runtime::current().loop().headless = false;
+        Runtime::current().sound().pullByHand();
     }
     void TearDown() override {
-        SoundOutput::instance().shutDown();
-        FrameLoop::instance().headless = true;
+        Runtime::current().sound().shutDown();
+        Runtime::current().loop().headless = true;
         IoClock::TearDown();
     }
     static std::vector<int16_t> pull(size_t frames = kDeviceBuffer) {
         std::vector<int16_t> b(frames * SoundOutput::kChannels);
-        SoundOutput::instance().mix(b.data(), frames);
+        Runtime::current().sound().mix(b.data(), frames);
         return b;
     }
     // The app's loop: on every end, play again from the start at the volume, and watch again.
@@ -477,7 +470,7 @@ protected:
 TEST_F(PulledMix, LoopRestartsWithoutASampleMissing) {
     for (int buffersLate : {0, 1, 4}) {  // buffers mixed before the tick that delivers the end
         SCOPED_TRACE("buffers before a tick: " + std::to_string(buffersLate + 1));
-        SoundOutput::instance().pullByHand();
+        Runtime::current().sound().pullByHand();
         ends_ = 0;
         playLooping(1.0);
         std::vector<int16_t> out;
@@ -530,7 +523,7 @@ TEST_F(PulledMix, GainScalesTheSamplesAndGlidesWhenChanged) {
     for (const auto& gains : cases) {
         SCOPED_TRACE("gains " + std::accumulate(gains.begin(), gains.end(), std::string(),
                                                 [](std::string s, double g) { return s + std::to_string(g) + " "; }));
-        SoundOutput::instance().pullByHand();
+        Runtime::current().sound().pullByHand();
         for (double g : gains) tone_->play(g);
         const auto b = pull();
         size_t wrong = 0, clipped = 0;
@@ -547,7 +540,7 @@ TEST_F(PulledMix, GainScalesTheSamplesAndGlidesWhenChanged) {
         }
     }
 
-    SoundOutput::instance().pullByHand();
+    Runtime::current().sound().pullByHand();
     auto ch = tone_->play(0.5);
     const auto before = pull();
     ch->setGain(1.0);
@@ -573,9 +566,9 @@ TEST_F(IoClock, DeviceOutputLoopsWithoutAGapAndReportsEndsOnTheMainThread) {
     const std::string file = (dir_ / "output.raw").string();
     ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "disk");
-    auto& loop = FrameLoop::instance();
+    auto& loop = Runtime::current().loop();
     loop.headless = false;
-    SoundOutput::instance().shutDown();
+    Runtime::current().sound().shutDown();
     const std::thread::id mainThread = std::this_thread::get_id();
     auto runUntil = [&](const std::function<bool()>& done) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -603,7 +596,7 @@ TEST_F(IoClock, DeviceOutputLoopsWithoutAGapAndReportsEndsOnTheMainThread) {
     playAgain();
     EXPECT_TRUE(runUntil([&] { return ends >= 3; }));
     playing->stop();
-    SoundOutput::instance().shutDown();  // closes the device, and with it the file
+    Runtime::current().sound().shutDown();  // closes the device, and with it the file
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "");
     ::unsetenv("SDL_DISKAUDIOFILE");
     loop.headless = true;

@@ -5,6 +5,7 @@
 
 #include "runtime/display/Shape.h"
 #include "runtime/host/FrameLoop.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace {
 
@@ -16,9 +17,10 @@ uint32_t pixelAt(cairo_surface_t* s, int x, int y) {
 
 }  // namespace
 
-TEST(Mask, ClipsDrawingAndTapsToItsWindowWhileTheContentMoves) {
-    auto& loop = rt::FrameLoop::instance();
-    loop.reset();
+using Mask = RuntimeFixture;
+
+TEST_F(Mask, ClipsDrawingAndTapsToItsWindowWhileTheContentMoves) {
+    auto& loop = rt::Runtime::current().loop();
     auto list = rt::make<rt::Shape>();
     list->name = "list";
     list->rect(0, 0, 200, 400, rt::Paint::solid(rt::rgb(0xff0000)));

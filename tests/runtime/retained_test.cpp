@@ -13,10 +13,14 @@
 #include "runtime/host/WindowHost.h"
 #include "runtime/text/Text.h"
 #include "runtime/timeline/Clip.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace {
 
 using namespace rt;
+
+// Every test in a runtime of its own.
+using Retained = RuntimeFixture;
 
 // The largest difference of one channel between two frames, and where it is.
 struct Difference {
@@ -163,7 +167,7 @@ const Change kChanges[] = {
      [](Scene& s) { s.stage->backgroundColor = 0x336699; }},
 };
 
-TEST(Retained, AfterEveryKindOfChangeTheBufferEqualsAFullRedraw) {
+TEST_F(Retained, AfterEveryKindOfChangeTheBufferEqualsAFullRedraw) {
     for (double scale : {1.0, 1.5}) {
         for (const Change& c : kChanges) {
             SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
@@ -186,7 +190,7 @@ TEST(Retained, AfterEveryKindOfChangeTheBufferEqualsAFullRedraw) {
     }
 }
 
-TEST(Retained, ANewSizeOrScaleDrawsEverythingAgain) {
+TEST_F(Retained, ANewSizeOrScaleDrawsEverythingAgain) {
     Scene s;
     Renderer r;
     r.setSize(200, 150, 1);
@@ -207,7 +211,7 @@ TEST(Retained, ANewSizeOrScaleDrawsEverythingAgain) {
     }
 }
 
-TEST(Retained, OnlyTheChangedPixelsAreDrawn) {
+TEST_F(Retained, OnlyTheChangedPixelsAreDrawn) {
     Scene s;
     Renderer r;
     r.setSize(200, 150, 1);
@@ -222,7 +226,7 @@ TEST(Retained, OnlyTheChangedPixelsAreDrawn) {
     EXPECT_LE(r.stats().pixels - pixels, 40u * 40u);
 }
 
-TEST(Retained, ArtOutsideTheStageOrItsMaskIsNotDrawn) {
+TEST_F(Retained, ArtOutsideTheStageOrItsMaskIsNotDrawn) {
     auto stage = std::make_shared<Stage>(100, 100);
     int draws = 0;
     auto art = make<Shape>();
@@ -256,7 +260,7 @@ TEST(Retained, ArtOutsideTheStageOrItsMaskIsNotDrawn) {
     }
 }
 
-TEST(Retained, VectorArtIsRasterisedOncePerTransformAndMatchesItsVectors) {
+TEST_F(Retained, VectorArtIsRasterisedOncePerTransformAndMatchesItsVectors) {
     auto stage = std::make_shared<Stage>(200, 100);
     auto glow = make<Shape>();
     glow->custom({0, 0, 80, 60}, [](cairo_t* cr) {
@@ -305,7 +309,7 @@ TEST(Retained, VectorArtIsRasterisedOncePerTransformAndMatchesItsVectors) {
     EXPECT_EQ(r.rasters().stats().bytes, 0u);
 }
 
-TEST(Retained, MergedDamageCoversEveryRectangleWithinTheBounds) {
+TEST_F(Retained, MergedDamageCoversEveryRectangleWithinTheBounds) {
     const PixelRect bounds{0, 0, 100, 100};
     std::vector<PixelRect> many;
     for (int i = 0; i < 40; ++i) many.push_back({(i * 37) % 95, (i * 53) % 95, 4, 3});
@@ -332,23 +336,17 @@ TEST(Retained, MergedDamageCoversEveryRectangleWithinTheBounds) {
 }
 
 // The window host over SDL's dummy video: Cairo draws into the window's own surface.
-class WindowHostTest : public ::testing::Test {
+class WindowHostTest : public RuntimeFixture {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        auto& loop = FrameLoop::instance();
-        loop.reset();
-        loop.headless = true;
     }
-    void TearDown() override {
-        FrameLoop::instance().reset();
-        SDL_Quit();
-    }
+    void TearDown() override { SDL_Quit(); }
 };
 
 TEST_F(WindowHostTest, ASettledScreenIsNeitherRenderedNorPresentedAgain) {
-    auto& stage = FrameLoop::instance().stage();
+    auto& stage = Runtime::current().loop().stage();
     auto art = make<Shape>();
     art->roundRect(100, 100, 300, 200, 20, Paint::solid(rgb(0xa04020)).withStroke(rgb(0xf0c040), 3));
     stage.addChild(art);
@@ -369,7 +367,7 @@ TEST_F(WindowHostTest, ASettledScreenIsNeitherRenderedNorPresentedAgain) {
 }
 
 TEST_F(WindowHostTest, AResizeDrawsTheStageWholeAtTheNewScaleLetterboxed) {
-    auto& stage = FrameLoop::instance().stage();
+    auto& stage = Runtime::current().loop().stage();
     auto art = make<Shape>();
     art->circle(480, 320, 200, Paint::solid(rgb(0x2060a0)));
     stage.addChild(art);

@@ -18,6 +18,7 @@
 
 #include "runtime/io/Store.h"
 #include "runtime/util/Paths.h"
+#include "tests/support/runtime_fixture.h"
 
 using namespace rt;
 namespace fs = std::filesystem;
@@ -25,7 +26,7 @@ using Value = LocalStore::Value;
 
 namespace {
 
-class StoreDevice : public ::testing::Test {
+class StoreDevice : public RuntimeFixture {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("pelumara-store-" + std::to_string(::getpid()) + "-" +

@@ -14,6 +14,7 @@
 #include "runtime/text/Text.h"
 #include "runtime/text/TextLayout.h"
 #include "runtime/util/Paths.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace {
 
@@ -30,13 +31,8 @@ const std::string kHindiParagraph =
     "ज्ञान का दीपक मन के अंधकार को दूर करता है। जो व्यक्ति धैर्य और क्षमा से जीवन जीता है, वह हर कठिनाई में "
     "शांत रहता है और दूसरों को भी सही मार्ग दिखाता है। सत्य का पालन करने वाला सदा निर्भय रहता है।";
 
-class TextTest : public ::testing::Test {
+class TextTest : public RuntimeFixture {
 protected:
-    void SetUp() override {
-        setAppDir(PELUMARA_SOURCE_DIR "/app");
-        clearTextCache();
-        resetTextCacheStats();
-    }
 };
 
 RichTextFormat verseFormat(double width) {
@@ -218,7 +214,7 @@ TEST_F(TextTest, EveryRequestedFamilyResolvesToItsBundledFile) {
     };
     const std::string fonts = fs::canonical(appPath("fonts")).string();
     for (const Case& c : cases) {
-        std::string file = FontRegistry::instance().resolve(c.family, c.bold);
+        std::string file = Runtime::current().fonts().resolve(c.family, c.bold);
         EXPECT_EQ(fileName(file), c.file) << c.family << (c.bold ? " bold" : "");
         EXPECT_EQ(fs::canonical(file).parent_path().string(), fonts) << c.family;
     }
@@ -227,7 +223,7 @@ TEST_F(TextTest, EveryRequestedFamilyResolvesToItsBundledFile) {
 // The loop and music buttons ask for "symbol*" and show the digits and the infinity sign.
 TEST_F(TextTest, SymbolResolvesToABundledFontWithInfinityAndDigits) {
     for (const char* family : {"symbol*", "Symbol", "symbol"}) {
-        std::string file = FontRegistry::instance().resolve(family);
+        std::string file = Runtime::current().fonts().resolve(family);
         ASSERT_FALSE(file.empty()) << family;
         EXPECT_EQ(fs::canonical(file).parent_path(), fs::canonical(appPath("fonts"))) << family;
         int count = 0;
@@ -239,7 +235,7 @@ TEST_F(TextTest, SymbolResolvesToABundledFontWithInfinityAndDigits) {
         EXPECT_TRUE(FcCharSetHasChar(cs, 0x221E)) << file;
         for (FcChar32 d = '0'; d <= '9'; ++d) EXPECT_TRUE(FcCharSetHasChar(cs, d)) << file;
         FcPatternDestroy(p);
-        EXPECT_EQ(FontRegistry::instance().resolve(family), file) << "the same family resolves alike";
+        EXPECT_EQ(Runtime::current().fonts().resolve(family), file) << "the same family resolves alike";
     }
     // And Pango draws the button's texts from that very file.
     RichTextFormat f;
@@ -251,7 +247,7 @@ TEST_F(TextTest, SymbolResolvesToABundledFontWithInfinityAndDigits) {
     for (const char* t : {"1", "4", "∞"}) {
         auto files = text::fontFilesUsed(text::lookOf(f, {{t, s}}));
         ASSERT_EQ(files.size(), 1u);
-        EXPECT_EQ(files[0], FontRegistry::instance().resolve("symbol*")) << t;
+        EXPECT_EQ(files[0], Runtime::current().fonts().resolve("symbol*")) << t;
         EXPECT_EQ(RichText(f, s, t).unknownGlyphs(), 0) << t;
     }
 }
@@ -263,13 +259,13 @@ TEST_F(TextTest, OnlyTheAppsFontsExist) {
     RichText thai(RichTextFormat{}, s, "สวัสดี");
     EXPECT_GT(thai.unknownGlyphs(), 0);
     // A family that is not bundled lands on the bundled sans-serif, never on a system font or a random file.
-    std::string file = FontRegistry::instance().resolve("Noto Sans Thai");
+    std::string file = Runtime::current().fonts().resolve("Noto Sans Thai");
     EXPECT_EQ(fs::canonical(file).parent_path(), fs::canonical(appPath("fonts")));
     EXPECT_EQ(fileName(file), "LiberationSans-Regular.ttf");
 }
 
 TEST_F(TextTest, FontClassesRegisterByName) {
-    auto& reg = FontRegistry::instance();
+    auto& reg = Runtime::current().fonts();
     const char* classes[] = {"Sanskrit2003", "Constantia", "symbol",  "Font1_38",
                              "Font_37",      "Font_39",    "Font_40", "Font_41"};
     for (const char* c : classes) {
@@ -292,12 +288,12 @@ TEST_F(TextTest, AMissingFontsFolderDrawsBoxesAndRegistersNothing) {
     Canvas c(316, 44);
     c.draw(line);  // no crash
     EXPECT_GT(line.unknownGlyphs(), 0);
-    EXPECT_FALSE(FontRegistry::instance().registerFont("Sanskrit2003"));
-    EXPECT_EQ(FontRegistry::instance().resolve("Arial"), "");
+    EXPECT_FALSE(Runtime::current().fonts().registerFont("Sanskrit2003"));
+    EXPECT_EQ(Runtime::current().fonts().resolve("Arial"), "");
     // Back on the real folder, the fonts are there again and nothing drawn with the empty set is reused.
     setAppDir(PELUMARA_SOURCE_DIR "/app");
     EXPECT_EQ(line.unknownGlyphs(), 0);
-    EXPECT_TRUE(FontRegistry::instance().registerFont("Sanskrit2003"));
+    EXPECT_TRUE(Runtime::current().fonts().registerFont("Sanskrit2003"));
 }
 
 // ---- glyph coverage, shaping and the look of the verse texts ----

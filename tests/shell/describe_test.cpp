@@ -21,6 +21,7 @@
 #include "runtime/host/FrameLoop.h"
 #include "runtime/text/Text.h"
 #include "runtime/util/Paths.h"
+#include "tests/support/runtime_fixture.h"
 #include "shell/VerseClip.h"
 #include "tests/program_run.h"
 #include "verses/VerseData.h"
@@ -348,13 +349,9 @@ TEST(DescribeUnknown, AnEmptyClassNameIsABadOption) {
 
 namespace {
 
-class VerseClipFrames : public ::testing::Test {
+class VerseClipFrames : public RuntimeFixture {
 protected:
-    void SetUp() override {
-        rt::FrameLoop::instance().reset();
-        rt::setAppDir(PELUMARA_SOURCE_DIR "/app");
-        shell::registerVerseClasses();
-    }
+    void SetUp() override { shell::registerVerseClasses(); }
 };
 
 // Per line (from 1), which of its highlights the clip shows (from 1; 0 for none), and how many lines it shows.
@@ -630,7 +627,7 @@ constexpr double kFrameInnerBorder = 19, kClearOfBorder = 6;
 TEST_F(VerseClipFrames, EveryTextHasItsGlyphsAndStaysInsideTheFrameAtItsScale) {
     // The holder stands at the middle of the 960-wide stage: Roman clips scaled 1.6, Devanagari 2. Each
     // line is centred on it, so half its laid-out width must end inside the frame's inner border.
-    const double room = rt::kStageWidth / 2 - kFrameInnerBorder - kClearOfBorder;
+    const double room = shell::kStageWidth / 2 - kFrameInnerBorder - kClearOfBorder;
     for (const std::string& name : allClassNames()) {
         SCOPED_TRACE(name);
         auto clip = shell::VerseClip::createVerseClip(name);
@@ -662,14 +659,14 @@ namespace {
 // above or below the origin, at the clip's scale. Returns the number of dark pixels (plain black text that no
 // highlight covers).
 int darkPixelsShown(const shell::VerseClip& clip, double scale) {
-    const int w = static_cast<int>(rt::kStageWidth);
+    const int w = static_cast<int>(shell::kStageWidth);
     const double linesHeight = static_cast<double>(clip.data().lines.size()) * shell::VerseClip::kBoxHeight * scale;
     const int h = 2 * static_cast<int>(linesHeight) + 8;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(s);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    cairo_translate(cr, rt::kStageWidth / 2, h / 2.0);
+    cairo_translate(cr, shell::kStageWidth / 2, h / 2.0);
     cairo_scale(cr, scale, scale);
     rt::RenderContext rc{cr, scale};
     clip.render(rc);

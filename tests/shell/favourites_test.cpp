@@ -69,7 +69,7 @@ protected:
     void launch(const Values& stored = {}) {
         if (!stored.empty()) seed(stored);
         root = std::make_shared<RootClip>();
-        rt::FrameLoop::instance().stage().addChild(root);
+        rt::Runtime::current().loop().stage().addChild(root);
         root->slelected_btn = "eng_btn";
         root->gotoAndStop(RootClip::kPlayerFrame);
         tick(20);  // the first verse's fade, and the rows' fade-in
@@ -77,7 +77,7 @@ protected:
     }
 
     static void pointer(rt::InputEvent::Type t, rt::Point p) {
-        rt::FrameLoop::instance().queueInput({t, p.x, p.y});
+        rt::Runtime::current().loop().queueInput({t, p.x, p.y});
         tick();
     }
     void openWindow() {

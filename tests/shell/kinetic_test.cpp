@@ -25,12 +25,12 @@ protected:
     void SetUp() override {
         PlayerFixture::SetUp();
         root = std::make_shared<RootClip>();
-        rt::FrameLoop::instance().stage().addChild(root);
+        rt::Runtime::current().loop().stage().addChild(root);
     }
 
     // Each pointer event arrives alone in a tick, as from the scenario driver.
     static void pointer(rt::InputEvent::Type t, double x, double y) {
-        rt::FrameLoop::instance().queueInput({t, x, y});
+        rt::Runtime::current().loop().queueInput({t, x, y});
         tick();
     }
     static void down(double x, double y) { pointer(rt::InputEvent::Down, x, y); }

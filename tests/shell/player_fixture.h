@@ -1,5 +1,5 @@
-// A fresh runtime for tests that drive the player: headless frame loop, the app's folder, a data folder of
-// the test's own, the library registered; the root clip is dropped once its fades have ended.
+// A runtime of its own for tests that drive the player: headless frame loop, the app's folder, a data
+// folder of the test's own, the library registered; the root clip goes before the runtime does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,18 +10,15 @@
 #include <string>
 
 #include "runtime/host/FrameLoop.h"
+#include "runtime/io/Store.h"
 #include "runtime/util/Paths.h"
 #include "shell/RootClip.h"
 #include "shell/Symbols.h"
+#include "tests/support/runtime_fixture.h"
 
-class PlayerFixture : public ::testing::Test {
+class PlayerFixture : public RuntimeFixture {
 protected:
     void SetUp() override {
-        auto& loop = rt::FrameLoop::instance();
-        loop.reset();
-        loop.headless = true;
-        loop.loadLatency = 1;
-        rt::setAppDir(PELUMARA_SOURCE_DIR "/app");
         static int runs = 0;
         dataDir = std::filesystem::temp_directory_path() /
                   ("pelumara-test-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
@@ -33,18 +30,14 @@ protected:
         registered = true;
     }
     void TearDown() override {
-        tick(31);  // no fade or tween left running for a root clip that is gone
         root.reset();
-        rt::FrameLoop::instance().reset();
+        runtime().stores().closeAll();  // before their folder goes
         std::filesystem::remove_all(dataDir);
-    }
-    static void tick(int n = 1) {
-        for (int i = 0; i < n; ++i) rt::FrameLoop::instance().runTick();
     }
     // The player on verse 1 in the Roman view, its first fade over.
     void startPlayer() {
         root = std::make_shared<shell::RootClip>();
-        rt::FrameLoop::instance().stage().addChild(root);
+        rt::Runtime::current().loop().stage().addChild(root);
         root->slelected_btn = "eng_btn";
         root->gotoAndStop(shell::RootClip::kPlayerFrame);
         tick(12);
@@ -55,8 +48,8 @@ protected:
         ASSERT_NE(o, nullptr) << path;
         ASSERT_TRUE(o->visibleOnStage()) << path;
         const rt::Point c = o->boundsOnStage().centre();
-        rt::FrameLoop::instance().queueInput({rt::InputEvent::Down, c.x, c.y});
-        rt::FrameLoop::instance().queueInput({rt::InputEvent::Up, c.x, c.y});
+        rt::Runtime::current().loop().queueInput({rt::InputEvent::Down, c.x, c.y});
+        rt::Runtime::current().loop().queueInput({rt::InputEvent::Up, c.x, c.y});
         tick();
     }
 

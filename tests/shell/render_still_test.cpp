@@ -21,7 +21,7 @@ using RenderStill = PlayerFixture;
 
 TEST_F(RenderStill, TheTreeIsTheSameBeforeAndAfterAFrameIsDrawn) {
     root = std::make_shared<RootClip>();
-    rt::FrameLoop::instance().stage().addChild(root);
+    rt::Runtime::current().loop().stage().addChild(root);
     struct Step {
         const char* where;
         std::function<void()> go;
@@ -50,7 +50,7 @@ TEST_F(RenderStill, TheTreeIsTheSameBeforeAndAfterAFrameIsDrawn) {
 
 TEST_F(RenderStill, TheIntroTitleRisesWithTheTicksUndrawn) {
     root = std::make_shared<RootClip>();
-    rt::FrameLoop::instance().stage().addChild(root);
+    rt::Runtime::current().loop().stage().addChild(root);
     // The intro art's title: the container that holds the app's name.
     auto title = [this]() -> const rt::DisplayObject* {
         auto* intro = dynamic_cast<rt::Container*>(root->childAt(0));

@@ -4,6 +4,7 @@
 #include "runtime/host/FrameLoop.h"
 #include "runtime/text/Text.h"
 #include "runtime/util/Paths.h"
+#include "tests/support/runtime_fixture.h"
 #include "shell/VerseClip.h"
 
 using shell::VerseClip;
@@ -32,12 +33,8 @@ Shown shownOn(VerseClip& clip) {
     return s;
 }
 
-class VerseClipTest : public ::testing::Test {
+class VerseClipTest : public RuntimeFixture {
 protected:
-    void SetUp() override {
-        rt::FrameLoop::instance().reset();
-        rt::setAppDir(PELUMARA_SOURCE_DIR "/app");
-    }
     std::shared_ptr<VerseClip> make() { return std::make_shared<VerseClip>(kSample); }
 };
 
@@ -88,7 +85,7 @@ TEST_F(VerseClipTest, ShowsWhatTheFrameHolds) {
 
 TEST_F(VerseClipTest, HaltsOnItsHoldFrameOnlyWhenItReachesItByPlaying) {
     auto clip = make();
-    auto& loop = rt::FrameLoop::instance();
+    auto& loop = rt::Runtime::current().loop();
     loop.runTick();
     EXPECT_EQ(clip->playheadFrame(), 2);
     loop.runTick();
