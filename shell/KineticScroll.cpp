@@ -128,6 +128,12 @@ int32_t wholeSpeed(double v) {
 
 }  // namespace
 
+void RootClip::setUpIndexScroll() {
+    // The window's height as the index page draws it; without it, the last one measured.
+    auto* canvas = obj("_myScrollElement_index._canvasHeight_in");
+    indexScroll(*this).setUp(0.93, 0.9, 0.4, 0.08, canvas ? canvas->boundsInParent().height : _canvasHeight_index);
+}
+
 void RootClip::on_mouse_down_index(rt::Event& e) {
     auto* content = obj(kIndexList);
     if (!content) return;
@@ -202,6 +208,11 @@ void RootClip::on_enter_frame_fav(rt::Event&) {
 }
 
 void RootClip::stopFavScroll() { favScroll(*this).stopStep(); }
+
+void RootClip::setUpFavScroll() {
+    _canvasHeight_fav_function();
+    favScroll(*this).setUp(0.93, 0.9, 0.9, 0.3, _canvasHeight_fav);
+}
 
 void RootClip::_canvasHeight_fav_function() {
     auto* content = obj(kFavList);

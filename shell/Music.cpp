@@ -10,11 +10,6 @@
 
 namespace shell {
 
-namespace {
-constexpr double kPanelShownY = 465, kPanelHiddenY = 700;
-
-}  // namespace
-
 void RootClip::soundcontrol(int32_t track) {
     const uint64_t request = ++musicRequest_;
     const std::string number = std::to_string(track);

@@ -10,7 +10,6 @@
 namespace shell {
 
 namespace {
-constexpr double kPanelShownY = 465, kPanelHiddenY = 700;
 constexpr int kSlideFrames = 30;
 }  // namespace
 

@@ -117,17 +117,7 @@ void RootClip::goNextback(rt::Event& e) {
 }
 
 void RootClip::frame114() {
-    DECAY_index = 0.93;
-    MOUSE_DOWN_DECAY_index = 0.9;
-    SPEED_SPRINGNESS_index = 0.4;
-    BOUNCING_SPRINGESS_index = 0.08;
-    // Every visit starts the list idle with its state cleared; its step ended when the last visit did.
-    _mouseDown_index = false;
-    _velocity_index = 0;
-    _mouseDownY_index = 0;
-    _mouseDownPoint_index = _lastMouseDownPoint_index = {0, 0};
-    removeEventListener(rt::ev::EnterFrame, "on_enter_frame_index");
-    if (auto* canvas = obj("_myScrollElement_index._canvasHeight_in")) _canvasHeight_index = canvas->boundsInParent().height;
+    setUpIndexScroll();
     stop();
     // The list takes a press anywhere on what it shows; its cards and texts take none of their own.
     if (auto* list = obj<rt::Container>("_myScrollElement_index.scroll_mc")) list->mouseChildren = false;
@@ -207,15 +197,7 @@ void RootClip::frame116() {
     get_data_from_so();
     if (auto* fav = obj("fav_mc")) fav->visible = false;
     attachClick("fav_btn", "addFavourite", &RootClip::addFavourite);
-    DECAY_fav = 0.93;                                               // 23
-    MOUSE_DOWN_DECAY_fav = 0.9;
-    SPEED_SPRINGNESS_fav = 0.9;
-    BOUNCING_SPRINGESS_fav = 0.3;
-    _velocity_fav = 0;
-    _mouseDown_fav = false;
-    _mouseDownY_fav = 0;
-    _mouseDownPoint_fav = _lastMouseDownPoint_fav = {0, 0};
-    _canvasHeight_fav_function();
+    setUpFavScroll();                                               // 23
     attachPress("fav_mc.fav_scroll", "on_mouse_down_fav", &RootClip::on_mouse_down_fav);
     attachClick("fav_mc.fav_scroll", "verseid", &RootClip::verseid);
     attachClick("scrollmc", "clicked", &RootClip::clicked);         // 24

@@ -185,6 +185,9 @@ public:
     void on_mouse_up_fav(rt::Event& e);
     void on_enter_frame_fav(rt::Event& e);
     void stopFavScroll();
+    // Each visit to its page starts the list idle: its constants set, its state cleared, its window measured.
+    void setUpIndexScroll();
+    void setUpFavScroll();
     // A picker column's own constants, state and handlers (shell/KineticScroll.h), one per column.
     struct ColumnScroll;
     std::vector<std::shared_ptr<ColumnScroll>> columnScrolls;
@@ -219,6 +222,8 @@ private:
     void setLoopText(const std::string& text);
     void attachClick(const std::string& path, const std::string& key, void (RootClip::*handler)(rt::Event&));
     void attachPress(const std::string& path, const std::string& key, void (RootClip::*handler)(rt::Event&));
+    // The pause and volume panels slide between these heights: shown above the bottom bar, hidden below the stage.
+    static constexpr double kPanelShownY = 465, kPanelHiddenY = 700;
     void slidePanel(rt::DisplayObject* panel, double from, double to, bool hideAtEnd);
     // What a translation box shows of the text last put into it: all of it, or the start the panel holds.
     struct BoxText {
