@@ -30,24 +30,24 @@ RootClip::RootClip() : rt::Clip(kTotalFrames) {
                {"Help_page", 103, 11},
                {"Index", 114, 2},
                {"Adhyay_page", 116, 2}});
-    // 1. The frame scripts.
+    // The frame scripts of the language choice, the help pages, the chapter index and the player.
     addFrameScript(kLanguageFrame, [this] { frame102(); });
     addFrameScript(kHelpFrame, [this] { frame103(); });
     addFrameScript(kIndexFrame, [this] { frame114(); });
     addFrameScript(kPlayerFrame, [this] { frame116(); });
-    // 2. The fonts of its rich text.
+    // The fonts of its own rich text, once per runtime.
     auto& fonts = rt::Runtime::current().fonts();
     if (!fonts.isRegistered("Font1_38")) {
         fonts.registerFont("Font1_38");
         fonts.registerFont("Font_37");
         fonts.registerFont("Sanskrit2003");
     }
-    // 3. The timeline's content, with the rich text in its stated order between the artwork layers.
+    // The timeline's content: the rich text lies between the artwork below it and the artwork above it.
     screens::placeBelowTexts(*this);
     placeRichText();
     screens::placeAboveTexts(*this);
     finishPlacement();
-    // 4. The remaining embedded fonts.
+    // The fonts the screens' other texts use.
     fonts.registerFont("Constantia");
     fonts.registerFont("Sanskrit2003");
     fonts.registerFont("symbol");
@@ -128,57 +128,66 @@ void RootClip::frame114() {
 void RootClip::go_next_page(rt::Event&) { gotoAndPlay(2, currentScene().name); }
 
 void RootClip::frame116() {
-    stop();                                                         // 1
-    Loop_count = 0;                                                 // 2
-    Adhyay_array.clear();                                           // 3
+    // The player starts stopped, on verse 1 of chapter 1, with nothing counted or kept from a last visit.
+    stop();
+    Loop_count = 0;
+    Adhyay_array.clear();
     verse_array.clear();
     dd_check_fav_array.clear();
-    currentGalleryItem = 0;                                         // 4
+    currentGalleryItem = 0;
     Remove_verse_No = 0;
     Get_verse_No = 0;
-    adhyay = 1;                                                     // 5
+    adhyay = 1;
     totalsloks = 16;
-    mcList.assign(kVerses, nullptr);                                // 6
+    mcList.assign(kVerses, nullptr);
     Index_square_text.clear();
-    stopBolean = true;                                              // 7
+    stopBolean = true;
     targetID_NaN = true;
-    so3 = rt::LocalStore::open("favourite2");                       // 8
-    pause_in_sec = 0;                                               // 9
-    currentGalleryItem = 1;                                         // 10
+    // The favourites' store, and verse 1's clip on the stage.
+    so3 = rt::LocalStore::open("favourite2");
+    pause_in_sec = 0;
+    currentGalleryItem = 1;
     addMovieFromLibrary("a" + std::to_string(adhyay) + "v" + std::to_string(currentGalleryItem));
-    Get_verse_No = 1;                                               // 11
-    myXML.reset();                                                  // 12
+    Get_verse_No = 1;
+    // The translations are read afresh.
+    myXML.reset();
     myList.clear();
     Hindi_trans.clear();
     Eng_trans.clear();
-    start_xml_load();                                               // 13
-    attachClick("right", "nextmc", &RootClip::nextmc);              // 14
+    start_xml_load();
+    // Next and previous verse.
+    attachClick("right", "nextmc", &RootClip::nextmc);
     attachClick("left", "prevmc", &RootClip::prevmc);
-    timeline_totalFrame = dd_mc ? dd_mc->frameCount() : 0;          // 15
-    volumeControl = VolumeSetting{};                                // 16
+    timeline_totalFrame = dd_mc ? dd_mc->frameCount() : 0;
+    // The music: its volume at its start value, track 3 in a loop, the button that steps through the tracks.
+    volumeControl = VolumeSetting{};
     soundControl = rt::SoundChannel::idle();
     dd_vol = 0.2;
     sound_No = 0;
     attachClick("Bg_music_btn", "chang_sound", &RootClip::chang_sound);
     soundcontrol(3);
-    if (auto* bar = obj("pause_bar")) bar->visible = false;         // 17
+    // The segment pause panel, hidden, and its slider's drag.
+    if (auto* bar = obj("pause_bar")) bar->visible = false;
     attachPress("pauseplay", "pause_bar_visible", &RootClip::pause_bar_visible);
     attachPress("pause_bar.hand", "pause_bar_start_drag", &RootClip::pause_bar_start_drag);
     rt::Stage* st = stage();
     if (st)
         st->addEventListener(rt::ev::MouseUp, "stop_drag_pause_bar",
                              guarded<rt::Event&>([this](rt::Event& e) { stop_drag_pause_bar(e); }));
-    if (auto* bar = obj("vol_bar")) bar->visible = false;           // 18
+    // The volume panel, hidden, and its slider's drag.
+    if (auto* bar = obj("vol_bar")) bar->visible = false;
     attachPress("Bg_vol_btn", "vol_bar_visible", &RootClip::vol_bar_visible);
     attachPress("vol_bar.hand", "vol_bar_start_drag", &RootClip::vol_bar_start_drag);
     if (st)
         st->addEventListener(rt::ev::MouseUp, "stop_drag_vol_bar",
                              guarded<rt::Event&>([this](rt::Event& e) { stop_drag_vol_bar(e); }));
-    labelcount = 0;                                                 // 19
-    attachClick("pauseplay", "pauseplay_function", &RootClip::pauseplay_function);  // 20
+    // The label watcher from the verse's first label; play and pause, loop and Home.
+    labelcount = 0;
+    attachClick("pauseplay", "pauseplay_function", &RootClip::pauseplay_function);
     attachClick("Loop_btn", "loop", &RootClip::loop);
     attachClick("home_btn", "go_homePage", &RootClip::go_homePage);
-    ChapNo = 1;                                                     // 21
+    // The verse picker, on chapter 1.
+    ChapNo = 1;
     totalsloks_function();
     add_adhyay = false;
     attachClick("go_btn", "getverseNO2", &RootClip::getverseNO2);
@@ -186,7 +195,9 @@ void RootClip::frame116() {
     ytween_value = 0;
     Mc_scrollable();
     gg = true;
-    fav_Mc_array.clear();                                           // 22
+    // The favourites: the window closed and out of edit mode, the entries read from the store, the
+    // bookmark showing whether the current verse is among them, and the list's scroll.
+    fav_Mc_array.clear();
     del_btn_array.clear();
     delete_btn_array.clear();
     fav_add_remove = true;
@@ -197,13 +208,15 @@ void RootClip::frame116() {
     get_data_from_so();
     if (auto* fav = obj("fav_mc")) fav->visible = false;
     attachClick("fav_btn", "addFavourite", &RootClip::addFavourite);
-    setUpFavScroll();                                               // 23
+    setUpFavScroll();
     attachPress("fav_mc.fav_scroll", "on_mouse_down_fav", &RootClip::on_mouse_down_fav);
     attachClick("fav_mc.fav_scroll", "verseid", &RootClip::verseid);
-    attachClick("scrollmc", "clicked", &RootClip::clicked);         // 24
-    attachClick("Go_screen.Go_Back", "setverse", &RootClip::setverse);  // 25
-    attachClick("exit_btn", "exit", &RootClip::exit);               // 26
-    auto& app = rt::Runtime::current().application();                        // 27
+    // A tap on the translation panel turns it between Hindi and English; the picker's back button; exit.
+    attachClick("scrollmc", "clicked", &RootClip::clicked);
+    attachClick("Go_screen.Go_Back", "setverse", &RootClip::setverse);
+    attachClick("exit_btn", "exit", &RootClip::exit);
+    // On a phone: keep the screen awake while active, leave on deactivation and on the Back key.
+    auto& app = rt::Runtime::current().application();
     if (app.architecture() == "ARM") {
         app.addEventListener(rt::ev::Activate, "handleActivate", guarded<rt::Event&>([this](rt::Event& e) { handleActivate(e); }));
         app.addEventListener(rt::ev::Deactivate, "handleDeactivate", guarded<rt::Event&>([this](rt::Event& e) { handleDeactivate(e); }));
@@ -213,20 +226,24 @@ void RootClip::frame116() {
 
 void RootClip::go_homePage(rt::Event&) {
     if (!stopBolean || allow_Mc_to_Add) return;
-    removeEventListener(rt::ev::EnterFrame, "call_frame");                      // 1
-    if (rt::Stage* st = stage()) {                                              // 2
+    // Everything the player screen left running stops: the label watcher, the sliders' drags, the
+    // favourites' scroll, a segment pause.
+    removeEventListener(rt::ev::EnterFrame, "call_frame");
+    if (rt::Stage* st = stage()) {
         st->removeEventListener(rt::ev::MouseUp, "stop_drag_vol_bar");
         st->removeEventListener(rt::ev::MouseUp, "stop_drag_pause_bar");
     }
-    stopFavScroll();                                                            // 3
-    if (timelinePause) timelinePause->removeEventListener(rt::ev::Timer, "timerHandler_pause");  // 4
-    removeMcfromstage(currentGalleryItem - 1);                                  // 5
-    currentGalleryItem = 0;                                                     // 6
+    stopFavScroll();
+    if (timelinePause) timelinePause->removeEventListener(rt::ev::Timer, "timerHandler_pause");
+    // The verse leaves the stage and no new one may come; the music stops.
+    removeMcfromstage(currentGalleryItem - 1);
+    currentGalleryItem = 0;
     allow_Mc_to_Add = true;
-    stopMusic();                                                                // 7
-    gotoAndPlay(1, "Select_language");                                          // 8
-    set_so_data();                                                              // 9
-    favBolean = false;                                                          // 10
+    stopMusic();
+    // Back to the language choice; the favourites are written as they stand.
+    gotoAndPlay(1, "Select_language");
+    set_so_data();
+    favBolean = false;
 }
 
 void RootClip::exit(rt::Event&) { rt::Runtime::current().application().exit(); }

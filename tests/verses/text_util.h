@@ -92,7 +92,7 @@ constexpr char32_t kAnusvara = 0x0902;
 constexpr char32_t kVisarga = 0x0903;
 constexpr char32_t kOm = 0x0950;
 
-// The marks whose every place in a line is stated: hyphen, apostrophe, avagraha and U+E367.
+// The marks whose every place in a line the tables give: hyphen, apostrophe, avagraha and U+E367.
 inline constexpr char32_t kSpecialMarks[] = {U'-', kApostrophe, kAvagraha, kJoiner};
 inline bool isSpecial(char32_t c) {
     return std::find(std::begin(kSpecialMarks), std::end(kSpecialMarks), c) != std::end(kSpecialMarks);

@@ -1,4 +1,5 @@
-// The stated facts of the clips of verses 1 to 4, one row per clip, checked against the data.
+// Each clip of verses 1 to 4 against a table of what it must be (its frame count, its lines and their marks,
+// its segment starts), one row per clip.
 // The rules that every clip keeps (contiguous highlights, the held last one, allowed code points, twins'
 // frame counts and segment starts) are checked for all clips in rules_test.cpp and are not repeated here.
 #include <gtest/gtest.h>
@@ -124,7 +125,7 @@ std::u32string verseText(const VerseClipData& clip) {
 
 }  // namespace
 
-TEST(Verses1To4, FrameCountBoxesLengthsAndStepsAreAsStated) {
+TEST(Verses1To4, FrameCountBoxesLengthsAndStepsMatchTheTable) {
     for (const ClipFacts& f : facts()) {
         SCOPED_TRACE(f.className);
         const VerseClipData* clip = clipOf(f.className);

@@ -1,4 +1,5 @@
-// The stated facts of the clips of verses 5 to 8, 10 and 11, one row per clip, checked against the data.
+// Each clip of verses 5 to 8, 10 and 11 against a table of what it must be (its frame count, its lines and
+// their marks, its segment starts), one row per clip.
 // The rules that every clip keeps (contiguous highlights, the held last one, nothing before frame index 5,
 // step lengths, allowed code points, twins' frame counts and segment starts) are checked for all clips in
 // rules_test.cpp and are not repeated here.
@@ -139,7 +140,7 @@ const VerseClipData* clipOf(const std::string& name) { return verses::findVerseC
 
 }  // namespace
 
-TEST(Verses5To11, FrameCountBoxesLengthsAndStepsAreAsStated) {
+TEST(Verses5To11, FrameCountBoxesLengthsAndStepsMatchTheTable) {
     for (const ClipFacts& f : facts()) {
         SCOPED_TRACE(f.className);
         const VerseClipData* clip = clipOf(f.className);
@@ -205,7 +206,7 @@ TEST(Verses5To11, LinesUseExactlyTheStatedCodePointsAndBlanks) {
                                      [](char32_t c) { return isDigit(c) || isDanda(c); }))
                 << "digit or danda outside the closing mark";
 
-            // Apostrophe, avagraha, U+E367 and hyphen: exactly at the stated positions.
+            // Apostrophe, avagraha, U+E367 and hyphen: exactly at the positions the table gives.
             std::vector<int> at;
             for (size_t i = 0; i < text.size(); ++i)
                 if (isSpecial(text[i])) at.push_back(static_cast<int>(i) + 1);

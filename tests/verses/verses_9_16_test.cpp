@@ -1,4 +1,5 @@
-// The stated facts of the clips of verses 9 and 12 to 16, one row per clip, checked against the data.
+// Each clip of verses 9 and 12 to 16 against a table of what it must be (its frame count, its lines and
+// their marks, its segment starts), one row per clip.
 // The rules that every clip keeps (contiguous highlights, the held last one, allowed code points, twins)
 // are checked for all clips in rules_test.cpp and are not repeated here.
 #include <gtest/gtest.h>
@@ -130,7 +131,7 @@ const VerseClipData* clipOf(const ClipFacts& f) { return verses::findVerseClip(f
 
 }  // namespace
 
-TEST(Verses9To16, FrameCountBoxesLengthsAndStepsAreAsStated) {
+TEST(Verses9To16, FrameCountBoxesLengthsAndStepsMatchTheTable) {
     for (const ClipFacts& f : facts()) {
         SCOPED_TRACE(f.className);
         const VerseClipData* clip = clipOf(f);
