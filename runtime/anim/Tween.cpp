@@ -102,7 +102,7 @@ double Fade::elapsedSeconds() const { return static_cast<double>(frames_) / fram
 bool Fade::step() {
     ++frames_;
     const double elapsed = elapsedSeconds();
-    // Compared in frames: 0.5 s at 24 frames a second is 12 frames, not a little more or less.
+    // Compared in frames, so that a time of a whole number of frames ends on that frame, not one later.
     if (frames_ >= seconds_ * frameRate_ - 1e-9) {
         target()->alpha = 1;
         return true;
