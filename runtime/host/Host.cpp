@@ -439,9 +439,8 @@ bool readScenario(const std::string& file, std::string& text) {
 
 }  // namespace
 
-int runScenarioText(const std::string& text, std::ostream& out, const ScenarioOptions& options) {
+int runScenarioStream(std::istream& in, std::ostream& out, const ScenarioOptions& options) {
     Driver d{out, options};
-    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         ++d.lineNo;
@@ -472,7 +471,13 @@ int runScenarioText(const std::string& text, std::ostream& out, const ScenarioOp
     return 0;
 }
 
+int runScenarioText(const std::string& text, std::ostream& out, const ScenarioOptions& options) {
+    std::istringstream in(text);
+    return runScenarioStream(in, out, options);
+}
+
 int runScenario(const std::string& file, std::ostream& out, const ScenarioOptions& options) {
+    if (file == "-") return runScenarioStream(std::cin, out, options);
     std::string text;
     if (!readScenario(file, text)) return 2;
     return runScenarioText(text, out, options);

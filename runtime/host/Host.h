@@ -53,8 +53,10 @@ Json describeClass(const std::string& className);  // null when the class is unk
 Json describeTree(const DisplayObject& o);
 // Exit status: 0 when the run went through (or the app exited), 1 when the app could not do what a line
 // asks (an unknown or hidden object), 2 for a scenario that cannot be read or holds a malformed line.
+// FILE "-" reads standard input line by line, each command run as it arrives (a driving program's pipe).
 int runScenario(const std::string& file, std::ostream& out, const ScenarioOptions& options = {});
 int runScenarioText(const std::string& text, std::ostream& out, const ScenarioOptions& options = {});
+int runScenarioStream(std::istream& in, std::ostream& out, const ScenarioOptions& options = {});
 // Writes the stage as it looks now, at scale 1.
 bool writeStagePng(const std::string& file);
 
