@@ -7,4 +7,28 @@ if(BUILD_TESTING)
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/monkey/monkey.py $<TARGET_FILE:pelumara>
               --seed ${seed} --events 6000 --out-dir ${CMAKE_BINARY_DIR}/monkey-out)
   endforeach()
+
+  # The fuzz targets, where clang is found: built once into build-fuzz/, then each run for 25 s in parallel.
+  find_program(PELUMARA_CLANG NAMES clang++-14 clang++)
+  if(PELUMARA_CLANG)
+    add_test(NAME fuzz.build COMMAND ${CMAKE_SOURCE_DIR}/scripts/fuzz build)
+    set_tests_properties(fuzz.build PROPERTIES FIXTURES_SETUP fuzz_targets TIMEOUT 1200)
+    foreach(target translations store scenario)
+      add_test(NAME fuzz.${target} COMMAND ${CMAKE_SOURCE_DIR}/scripts/fuzz run 25 ${target})
+      set_tests_properties(fuzz.${target} PROPERTIES FIXTURES_REQUIRED fuzz_targets ENVIRONMENT SKIP_BUILD=1
+                           SKIP_RETURN_CODE 77)
+    endforeach()
+  endif()
+endif()
+
+# Fuzz targets, in a clang build of their own (scripts/fuzz sets the instrumenting flags for every target).
+option(PELUMARA_FUZZ "Build the libFuzzer targets (clang, with -fsanitize=fuzzer-no-link in the flags)" OFF)
+if(PELUMARA_FUZZ)
+  foreach(target translations store scenario)
+    add_executable(fuzz_${target} tests/fuzz/fuzz_${target}.cpp)
+    with_verses(fuzz_${target})
+    target_link_libraries(fuzz_${target} PRIVATE shell)
+    target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
+    target_compile_definitions(fuzz_${target} PRIVATE PELUMARA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  endforeach()
 endif()
