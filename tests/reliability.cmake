@@ -8,6 +8,11 @@ if(BUILD_TESTING)
               --seed ${seed} --events 6000 --out-dir ${CMAKE_BINARY_DIR}/monkey-out)
   endforeach()
 
+  # 240 kills with SIGKILL while the favourites are written, 8 at a time.
+  add_test(NAME store.kill_during_writes
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/crash/store_kill.py $<TARGET_FILE:pelumara>
+            --kills 240 --jobs 8)
+
   # The fuzz targets, where clang is found: built once into build-fuzz/, then each run for 25 s in parallel.
   find_program(PELUMARA_CLANG NAMES clang++-14 clang++)
   if(PELUMARA_CLANG)
