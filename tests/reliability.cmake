@@ -13,6 +13,10 @@ if(BUILD_TESTING)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/crash/store_kill.py $<TARGET_FILE:pelumara>
             --kills 240 --jobs 8)
 
+  # The table of bad inputs (tests/bad_inputs/cases.txt), each with what the user must see.
+  add_test(NAME bad_inputs
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/bad_inputs/run.py $<TARGET_FILE:pelumara> --jobs 8)
+
   # The fuzz targets, where clang is found: built once into build-fuzz/, then each run for 25 s in parallel.
   find_program(PELUMARA_CLANG NAMES clang++-14 clang++)
   if(PELUMARA_CLANG)

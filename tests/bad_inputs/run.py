@@ -1,0 +1,313 @@
+#!/usr/bin/env python3
+"""Runs the bad-inputs table (cases.txt beside it): each case's input is set up in a folder of its own, the app
+runs headless on it, and the outcome is checked against the case's expectations.
+
+  run.py BINARY [--jobs 8] [NAME...]
+
+A case with a known fault is expected to fail: it is reported as "known" and does not fail the run; when it
+passes, it is reported as "mended" so that its fault name can be dropped from the table.
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import random
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(REPO, "tests", "monkey"))
+import appdriver  # noqa: E402
+from appdriver import App, Ended  # noqa: E402
+
+TO_PLAYER = ["frames 101", "tap btns.eng_btn", "tap Skip", "tap ply_btn", "frames 14"]
+RUN_TIMEOUT = 30
+STEP_TIMEOUT = 20
+
+
+class Failed(Exception):
+    pass
+
+
+def load_cases():
+    cases = []
+    with open(os.path.join(HERE, "cases.txt"), encoding="utf-8") as f:
+        for line in f:
+            if not line.strip() or line.startswith("#"):
+                continue
+            cols = [c.strip() for c in line.rstrip("\n").split("|")]
+            cols += [""] * (4 - len(cols))
+            cases.append({"name": cols[0], "input": cols[1], "expect": cols[2].split(), "fault": cols[3]})
+    return cases
+
+
+def app_copy(work):
+    """A folder like the app's, whose files a case may replace: links to the big ones, a copy of the rest."""
+    app = os.path.join(work, "app")
+    src = os.path.join(REPO, "app")
+    os.makedirs(os.path.join(app, "mp3"))
+    os.makedirs(os.path.join(app, "images"))
+    os.symlink(os.path.join(src, "fonts"), os.path.join(app, "fonts"))
+    for sub in ("mp3", "images"):
+        for name in os.listdir(os.path.join(src, sub)):
+            os.symlink(os.path.join(src, sub, name), os.path.join(app, sub, name))
+    shutil.copyfile(os.path.join(src, "plm.xml"), os.path.join(app, "plm.xml"))
+    return app
+
+
+def place(spec, dest):
+    """Puts the source of a case in place of dest."""
+    if os.path.lexists(dest):
+        os.remove(dest)
+    if spec == "fifo":
+        os.mkfifo(dest)
+    elif spec == "gen:none":
+        pass
+    elif spec == "gen:deep":
+        with open(dest, "w", encoding="utf-8") as f:
+            f.write('<?xml version="1.0"?><pelumara>' + "<a>" * 50000 + "</a>" * 50000 + "</pelumara>")
+    else:
+        shutil.copyfile(os.path.join(HERE, spec), dest)
+
+
+# ---- stores, by recipe ----
+
+def good_store(path, verses, wal=False):
+    con = sqlite3.connect(path)
+    con.execute("PRAGMA journal_mode = %s" % ("WAL" if wal else "DELETE"))
+    con.execute("CREATE TABLE kv (key TEXT PRIMARY KEY, value ANY) STRICT")
+    rows = [("fc3", len(verses) - 1)]
+    for i, v in enumerate(verses):
+        rows += [("A%d" % i, 1.0), ("V%d" % i, v), ("CF%d" % i, "A1V%d" % v)]
+    con.executemany("INSERT INTO kv VALUES (?, ?)", rows)
+    con.commit()
+    return con
+
+
+def make_store(recipe, data):
+    os.makedirs(data, exist_ok=True)
+    path = os.path.join(data, appdriver.STORE_FILE)
+    if recipe == "garbage":
+        rng = random.Random(5)
+        with open(path, "wb") as f:
+            f.write(bytes(rng.randrange(256) for _ in range(5000)))
+    elif recipe == "truncated":
+        good_store(path, [5, 9, 3]).close()
+        with open(path, "r+b") as f:
+            f.truncate(1000)
+    elif recipe in ("other-table", "not-strict"):
+        con = sqlite3.connect(path)
+        con.execute("CREATE TABLE kv2 (key TEXT PRIMARY KEY, value ANY) STRICT" if recipe == "other-table" else
+                    "CREATE TABLE kv (key TEXT PRIMARY KEY, value)")
+        con.commit()
+        con.close()
+    elif recipe == "empty-file":
+        open(path, "wb").close()
+    elif recipe == "wal-only":
+        # The list only in the write-ahead log, as a process leaves it that ended without a checkpoint.
+        con = good_store(os.path.join(data, "tmp.sqlite"), [], wal=True)
+        con.execute("PRAGMA wal_autocheckpoint = 0")
+        con.executemany("INSERT OR REPLACE INTO kv VALUES (?, ?)",
+                        [("fc3", 1), ("A0", 1.0), ("V0", 5), ("CF0", "A1V5"), ("A1", 1.0), ("V1", 9), ("CF1", "A1V9")])
+        con.commit()
+        for side in ("", "-wal"):
+            shutil.copyfile(os.path.join(data, "tmp.sqlite" + side), path + side)
+        con.close()
+        for side in ("", "-wal", "-shm"):
+            if os.path.exists(os.path.join(data, "tmp.sqlite" + side)):
+                os.remove(os.path.join(data, "tmp.sqlite" + side))
+    elif recipe == "entry-gap":
+        con = good_store(path, [5, 7, 16])
+        con.execute("DELETE FROM kv WHERE key = 'V1'")
+        con.commit()
+        con.close()
+    elif recipe in ("count-text", "count-max"):
+        con = good_store(path, [5, 9])
+        con.execute("UPDATE kv SET value = ? WHERE key = 'fc3'", ("1",) if recipe == "count-text" else (2**63 - 1,))
+        con.commit()
+        con.close()
+    elif recipe == "damaged-pages":
+        # A sound header and schema, but a key in the table's page no longer matches its index.
+        good_store(path, [5, 9, 16]).close()
+        with open(path, "rb") as f:
+            raw = f.read()
+        with open(path, "wb") as f:
+            f.write(raw.replace(b"CF2", b"CF1"))
+    elif recipe == "folder":
+        os.makedirs(path)
+    else:
+        raise Failed("unknown store recipe " + recipe)
+    return path
+
+
+# ---- one case ----
+
+def session(binary, app, data, commands):
+    """Runs the commands through a pipe; the printed lines and the standard error, checked for faults."""
+    a = App(binary, app, data, repo=REPO, step_timeout=STEP_TIMEOUT)
+    try:
+        out = a.run(commands)
+    except TimeoutError as e:
+        a.kill()
+        raise Failed("hang: %s" % e)
+    except Ended as e:
+        raise Failed("the app ended (status %s) before its commands did: %s" % (e.status, a.stderr()[-1500:]))
+    except UnicodeDecodeError as e:
+        a.kill()
+        raise Failed("the driver printed invalid UTF-8: %s" % e)
+    status = a.finish(timeout=RUN_TIMEOUT)
+    return out, status, a.stderr()
+
+
+def check_common(case, status, err, want_status=0):
+    mark = appdriver.fault_in(err)
+    if mark:
+        raise Failed("%s\n%s" % (mark, err[-2000:]))
+    if status is None:
+        raise Failed("hang: the app did not end")
+    if want_status == "!0" and status == 0 or want_status != "!0" and status != want_status:
+        raise Failed("exit status %s, wanted %s: %s" % (status, want_status, err.strip()[-500:]))
+    lines = [l for l in err.splitlines() if l.strip()]
+    if len(lines) > 1:
+        raise Failed("%d lines on standard error:\n  %s" % (len(lines), "\n  ".join(lines[:5])))
+    if "says" in case["expect"] and len(lines) != 1:
+        raise Failed("nothing said on standard error")
+
+
+def run_case(binary, case):
+    work = tempfile.mkdtemp(prefix="pelumara-bad-")
+    try:
+        app, data = app_copy(work), os.path.join(work, "data")
+        kind, _, spec = case["input"].partition("=")
+        expect = case["expect"]
+        if kind == "plm.xml":
+            a = App(binary, app, data, repo=REPO, step_timeout=STEP_TIMEOUT)
+            try:
+                before = json.loads(a.run(TO_PLAYER + ["state"])[-1])
+                place(spec, os.path.join(app, "plm.xml"))
+                out = a.run(["tap right", "frames 14", "state", "tree scrollmc"])
+            except TimeoutError as e:
+                a.kill()
+                raise Failed("hang: %s" % e)
+            except Ended as e:
+                raise Failed("the app ended (status %s): %s" % (e.status, a.stderr()[-1500:]))
+            except UnicodeDecodeError as e:
+                a.kill()
+                raise Failed("the driver printed invalid UTF-8: %s" % e)
+            status = a.finish(timeout=RUN_TIMEOUT)
+            check_common(case, status, a.stderr())
+            after, panel = json.loads(out[0]), json.loads(out[1])
+            if after.get("currentGalleryItem") != 2:
+                raise Failed("the verse did not change")
+            if "kept" in expect:
+                held = (after.get("Eng_trans"), after.get("Hindi_trans"))
+                if held != (before.get("Eng_trans"), before.get("Hindi_trans")):
+                    raise Failed("the panel's texts changed to %r" % (held,))
+                shown = appdriver.first_text(appdriver.node_at(panel, "myScrollElement.eng_trans") or {})
+                if shown != before.get("Eng_trans"):
+                    raise Failed("the panel shows %r" % shown)
+            return
+        if kind == "store":
+            path = make_store(spec, data)
+            original = open(path, "rb").read() if os.path.isfile(path) else None
+            commands = TO_PLAYER + ["state", "tap fav_btn", "tap fav_mc.bookmark", "tap right", "frames 14", "state"]
+            out, status, err = session(binary, app, data, commands)
+            check_common(case, status, err)
+            first = json.loads(out[0])
+            for e in expect:
+                if e.startswith("list="):
+                    want = [int(v) for v in e[5:].split(",") if v]
+                    if first.get("verse_array") != want:
+                        raise Failed("the player starts with favourites %r, wanted %r" % (first.get("verse_array"), want))
+            if "saves" in expect:
+                want = (first.get("verse_array") or []) + [1]
+                got = appdriver.stored_list(appdriver.read_store(data))
+                if got != want:
+                    raise Failed("the store holds %r after a bookmark and a verse change, wanted %r" % (got, want))
+            if "aside" in expect:
+                copies = [f for f in os.listdir(data) if ".damaged-" in f and not f.endswith(("-wal", "-shm"))]
+                if len(copies) != 1 or open(os.path.join(data, copies[0]), "rb").read() != original:
+                    raise Failed("the bad store was not moved aside whole (beside it: %s)" % sorted(os.listdir(data)))
+            return
+        if kind in ("mp3", "png"):
+            place(spec, os.path.join(app, "mp3", "m03.mp3") if kind == "mp3" else os.path.join(app, "images", "im1.png"))
+            out, status, err = session(binary, app, data, TO_PLAYER + ["tap right", "frames 14", "state", "music"])
+            check_common(case, status, err)
+            s = json.loads(out[0])
+            if s.get("currentGalleryItem") != 2 or s.get("mcList", [None, None])[1] != "a1v2":
+                raise Failed("the player did not move on to verse 2: %r" % s.get("mcList"))
+            return
+        if kind in ("args", "scenario"):
+            scn = os.path.join(work, "start.scn")
+            with open(scn, "w") as f:
+                f.write("\n".join(TO_PLAYER) + "\n")
+            if kind == "args":
+                import shlex
+                args = [scn if w == "SCN" else w for w in shlex.split(spec)]
+            else:
+                if spec.startswith("@"):
+                    target = spec[1:].replace("DIR", work)
+                else:
+                    target = os.path.join(work, "case.scn")
+                    with open(target, "w") as f:
+                        f.write("\n".join(spec.split("; ")) + "\n")
+                args = ["--headless", "--scenario", target]
+            want = next((e[7:] for e in expect if e.startswith("status=")), "0")
+            try:
+                p = subprocess.run([binary] + args + ["--app-dir", app, "--data-dir", data] if kind == "scenario"
+                                   else [binary] + args, capture_output=True, timeout=RUN_TIMEOUT,
+                                   env=appdriver.sanitizer_env(REPO), cwd=work)
+            except subprocess.TimeoutExpired:
+                raise Failed("hang: no end within %d s" % RUN_TIMEOUT)
+            try:
+                p.stdout.decode("utf-8")
+            except UnicodeDecodeError as e:
+                raise Failed("the driver printed invalid UTF-8: %s" % e)
+            check_common(case, p.returncode, p.stderr.decode("utf-8", "replace"), want if want == "!0" else int(want))
+            return
+        raise Failed("unknown input " + case["input"])
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def outcome(job):
+    binary, case = job
+    try:
+        run_case(binary, case)
+        return case, None
+    except Failed as e:
+        return case, str(e)
+    except Exception as e:  # noqa: BLE001 - a fault of the runner shows as the case's failure
+        return case, "%s: %s" % (type(e).__name__, e)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("binary")
+    ap.add_argument("--jobs", type=int, default=8)
+    ap.add_argument("names", nargs="*")
+    a = ap.parse_args()
+    binary = os.path.abspath(a.binary)
+    cases = [c for c in load_cases() if not a.names or c["name"] in a.names]
+    failed = 0
+    with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
+        for case, why in pool.map(outcome, [(binary, c) for c in cases]):
+            if why is None and case["fault"]:
+                print("mended  %-24s (drop its known fault %s)" % (case["name"], case["fault"]))
+            elif why is None:
+                print("ok      %s" % case["name"])
+            elif case["fault"]:
+                print("known   %-24s %s: %s" % (case["name"], case["fault"], why.splitlines()[0]))
+            else:
+                failed += 1
+                print("FAILED  %s: %s" % (case["name"], why))
+    print("%d cases, %d failed" % (len(cases), failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
