@@ -92,7 +92,8 @@ def trial(job):
         return "after %.3f s the store does not open: %s" % (delay, e)
     held = appdriver.stored_list(values)
     if not full_entries(values) or held not in lists:
-        return "after %.3f s the store holds %r, not a list the app wrote (%r)" % (delay, values, lists)
+        return "after %.3f s the store holds %s (read as %r), not one of the %d lists the app wrote" % (
+            delay, sorted(values.items()), held, len(lists))
     # The next start shows that list, with no word of damage.
     app = App(binary, app_dir, data, repo=REPO)
     try:

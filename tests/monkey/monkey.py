@@ -324,7 +324,7 @@ class Run:
                     c.tainted_by = c.tainted_by or name
             for name, _ in bad:
                 if name not in KNOWN_FAULTS and c.tainted_by:
-                    key = "after " + c.tainted_by
+                    key = "%s after %s" % (name, c.tainted_by)
                     c.known[key] = c.known.get(key, 0) + 1
             bad = [(n, d) for n, d in bad if n not in KNOWN_FAULTS and not c.tainted_by]
         if bad:
