@@ -341,7 +341,7 @@ void LocalStore::set(const std::string& key, Value v) {
 
 void LocalStore::requestFlush() {
     std::lock_guard lock(mutex_);
-    if (!pending_) pending_.emplace();
+    if (!pending_) pending_.emplace(Job{});
     pending_->upTo = ++asked_;
     pending_->values = values_;
     pending_->removed.merge(removed_);

@@ -76,18 +76,6 @@ def place(spec, dest):
 
 # ---- stores, by recipe ----
 
-def good_store(path, verses, wal=False):
-    con = sqlite3.connect(path)
-    con.execute("PRAGMA journal_mode = %s" % ("WAL" if wal else "DELETE"))
-    con.execute("CREATE TABLE kv (key TEXT PRIMARY KEY, value ANY) STRICT")
-    rows = [("fc3", len(verses) - 1)]
-    for i, v in enumerate(verses):
-        rows += [("A%d" % i, 1.0), ("V%d" % i, v), ("CF%d" % i, "A1V%d" % v)]
-    con.executemany("INSERT INTO kv VALUES (?, ?)", rows)
-    con.commit()
-    return con
-
-
 def make_store(recipe, data):
     os.makedirs(data, exist_ok=True)
     path = os.path.join(data, appdriver.STORE_FILE)
@@ -96,7 +84,7 @@ def make_store(recipe, data):
         with open(path, "wb") as f:
             f.write(bytes(rng.randrange(256) for _ in range(5000)))
     elif recipe == "truncated":
-        good_store(path, [5, 9, 3]).close()
+        appdriver.open_store(path, [5, 9, 3], wal=False).close()
         with open(path, "r+b") as f:
             f.truncate(1000)
     elif recipe in ("other-table", "not-strict"):
@@ -109,7 +97,7 @@ def make_store(recipe, data):
         open(path, "wb").close()
     elif recipe == "wal-only":
         # The list only in the write-ahead log, as a process leaves it that ended without a checkpoint.
-        con = good_store(os.path.join(data, "tmp.sqlite"), [], wal=True)
+        con = appdriver.open_store(os.path.join(data, "tmp.sqlite"), [])
         con.execute("PRAGMA wal_autocheckpoint = 0")
         con.executemany("INSERT OR REPLACE INTO kv VALUES (?, ?)",
                         [("fc3", 1), ("A0", 1.0), ("V0", 5), ("CF0", "A1V5"), ("A1", 1.0), ("V1", 9), ("CF1", "A1V9")])
@@ -121,18 +109,24 @@ def make_store(recipe, data):
             if os.path.exists(os.path.join(data, "tmp.sqlite" + side)):
                 os.remove(os.path.join(data, "tmp.sqlite" + side))
     elif recipe == "entry-gap":
-        con = good_store(path, [5, 7, 16])
+        con = appdriver.open_store(path, [5, 7, 16], wal=False)
         con.execute("DELETE FROM kv WHERE key = 'V1'")
         con.commit()
         con.close()
     elif recipe in ("count-text", "count-max"):
-        con = good_store(path, [5, 9])
+        con = appdriver.open_store(path, [5, 9], wal=False)
         con.execute("UPDATE kv SET value = ? WHERE key = 'fc3'", ("1",) if recipe == "count-text" else (2**63 - 1,))
         con.commit()
         con.close()
-    elif recipe == "damaged-pages":
-        # A sound header and schema, but a key in the table's page no longer matches its index.
-        good_store(path, [5, 9, 16]).close()
+    elif recipe == "damaged-page":
+        # A sound header and schema, but the table's page (page 2) is no b-tree page.
+        appdriver.open_store(path, [5, 9, 16], wal=False).close()
+        with open(path, "r+b") as f:
+            f.seek(4096)
+            f.write(b"\xff" * 8)
+    elif recipe == "damaged-index":
+        # A sound header, schema and pages, but a key in the table's page no longer matches its index.
+        appdriver.open_store(path, [5, 9, 16], wal=False).close()
         with open(path, "rb") as f:
             raw = f.read()
         with open(path, "wb") as f:
@@ -146,11 +140,16 @@ def make_store(recipe, data):
 
 # ---- one case ----
 
-def session(binary, app, data, commands):
-    """Runs the commands through a pipe; the printed lines and the standard error, checked for faults."""
+def session(binary, app, data, batches, between=None):
+    """Runs batches of commands through a pipe (`between` runs after the first); the lines each batch printed
+    and the standard error, with hangs, early ends and invalid UTF-8 as failures."""
     a = App(binary, app, data, repo=REPO, step_timeout=STEP_TIMEOUT)
+    outs = []
     try:
-        out = a.run(commands)
+        for i, commands in enumerate(batches):
+            if i == 1 and between:
+                between()
+            outs.append(a.run(commands))
     except TimeoutError as e:
         a.kill()
         raise Failed("hang: %s" % e)
@@ -160,7 +159,7 @@ def session(binary, app, data, commands):
         a.kill()
         raise Failed("the driver printed invalid UTF-8: %s" % e)
     status = a.finish(timeout=RUN_TIMEOUT)
-    return out, status, a.stderr()
+    return outs, status, a.stderr()
 
 
 def check_common(case, status, err, want_status=0):
@@ -185,21 +184,11 @@ def run_case(binary, case):
         kind, _, spec = case["input"].partition("=")
         expect = case["expect"]
         if kind == "plm.xml":
-            a = App(binary, app, data, repo=REPO, step_timeout=STEP_TIMEOUT)
-            try:
-                before = json.loads(a.run(TO_PLAYER + ["state"])[-1])
-                place(spec, os.path.join(app, "plm.xml"))
-                out = a.run(["tap right", "frames 14", "state", "tree scrollmc"])
-            except TimeoutError as e:
-                a.kill()
-                raise Failed("hang: %s" % e)
-            except Ended as e:
-                raise Failed("the app ended (status %s): %s" % (e.status, a.stderr()[-1500:]))
-            except UnicodeDecodeError as e:
-                a.kill()
-                raise Failed("the driver printed invalid UTF-8: %s" % e)
-            status = a.finish(timeout=RUN_TIMEOUT)
-            check_common(case, status, a.stderr())
+            (first, out), status, err = session(binary, app, data,
+                                                [TO_PLAYER + ["state"], ["tap right", "frames 14", "state", "tree scrollmc"]],
+                                                between=lambda: place(spec, os.path.join(app, "plm.xml")))
+            check_common(case, status, err)
+            before = json.loads(first[-1])
             after, panel = json.loads(out[0]), json.loads(out[1])
             if after.get("currentGalleryItem") != 2:
                 raise Failed("the verse did not change")
@@ -215,7 +204,7 @@ def run_case(binary, case):
             path = make_store(spec, data)
             original = open(path, "rb").read() if os.path.isfile(path) else None
             commands = TO_PLAYER + ["state", "tap fav_btn", "tap fav_mc.bookmark", "tap right", "frames 14", "state"]
-            out, status, err = session(binary, app, data, commands)
+            (out,), status, err = session(binary, app, data, [commands])
             check_common(case, status, err)
             first = json.loads(out[0])
             for e in expect:
@@ -235,7 +224,7 @@ def run_case(binary, case):
             return
         if kind in ("mp3", "png"):
             place(spec, os.path.join(app, "mp3", "m03.mp3") if kind == "mp3" else os.path.join(app, "images", "im1.png"))
-            out, status, err = session(binary, app, data, TO_PLAYER + ["tap right", "frames 14", "state", "music"])
+            (out,), status, err = session(binary, app, data, [TO_PLAYER + ["tap right", "frames 14", "state", "music"]])
             check_common(case, status, err)
             s = json.loads(out[0])
             if s.get("currentGalleryItem") != 2 or s.get("mcList", [None, None])[1] != "a1v2":

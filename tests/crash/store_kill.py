@@ -7,7 +7,7 @@ under way, or the one after it), which the app then shows at its next start with
 
 A few seeded scenarios open the favourites and press the bookmark button again and again (every second press
 removes the verse again and writes the list), with verse changes (each writes it too). One reference run per
-scenario, through a pipe, reads the store after every step: that gives the lists the store may hold. Each kill
+scenario, through a pipe, reads the list after every step: that gives the lists the store may hold. Each kill
 then runs a scenario from its file on a fresh data folder and kills it after a random delay.
 """
 import argparse
@@ -50,17 +50,20 @@ def full_entries(values):
 
 
 def reference(binary, app_dir, start, lines, work):
-    """The lists the store holds one after the other as the scenario runs (the first list included)."""
+    """The lists the store may come to hold as the scenario runs: the first list, and the list in memory and the
+    one on disk after every step (the store may write on a thread of its own, so a list asked for can reach the
+    disk after the step that asked for it)."""
+    import json
     data = os.path.join(work, "data")
     appdriver.write_store(data, start)
     lists = [start]
     app = App(binary, app_dir, data, repo=REPO)
     try:
         for line in lines:
-            app.run([line])
-            now = appdriver.stored_list(appdriver.read_store(data))
-            if now != lists[-1]:
-                lists.append(now)
+            out = app.run([line, "state"])
+            for now in (json.loads(out[-1]).get("verse_array"), appdriver.stored_list(appdriver.read_store(data))):
+                if now not in lists:
+                    lists.append(now)
     finally:
         app.finish()
     return lists

@@ -70,15 +70,15 @@ void writeRows(const std::string& file, Reader in) {
     sqlite3_close(db);
 }
 
-// Whether SQLite's own check finds the file's pages sound. The store does not notice damaged table or index
-// pages at open yet (it reads what it can and writes into the damaged file), so such files are left out until it
-// does; a file that is not a database at all is kept in.
+// Whether SQLite's full check finds the file sound. The store's check at open does not notice an index that
+// disagrees with its table yet (it reads what it can and writes into the damaged file), so such files are left
+// out until it does; a file that is not a database at all is kept in.
 bool pagesSound(const std::string& file) {
     sqlite3* db = nullptr;
     bool sound = true;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK) {
             while (sqlite3_step(st) == SQLITE_ROW) {
                 const auto* line = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
                 if (line && std::strcmp(line, "ok") != 0) sound = false;

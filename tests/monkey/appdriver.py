@@ -140,20 +140,23 @@ def stored_list(values):
     return verses
 
 
+def open_store(path, verses, wal=True):
+    """A new store file at path holding this list, in the layout the app writes; the connection stays open."""
+    con = sqlite3.connect(path)
+    con.execute("PRAGMA journal_mode = %s" % ("WAL" if wal else "DELETE"))
+    con.execute("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, value ANY) STRICT")
+    rows = [("fc3", len(verses) - 1)]
+    for i, v in enumerate(verses):
+        rows += [("A%d" % i, 1.0), ("V%d" % i, v), ("CF%d" % i, "A1V%d" % v)]
+    con.executemany("INSERT OR REPLACE INTO kv (key, value) VALUES (?, ?)", rows)
+    con.commit()
+    return con
+
+
 def write_store(data_dir, verses):
-    """A store holding this list, in the layout the app writes."""
+    """The data folder's store holding this list."""
     os.makedirs(data_dir, exist_ok=True)
-    con = sqlite3.connect(os.path.join(data_dir, STORE_FILE))
-    try:
-        con.execute("PRAGMA journal_mode = WAL")
-        con.execute("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, value ANY) STRICT")
-        rows = [("fc3", len(verses) - 1)]
-        for i, v in enumerate(verses):
-            rows += [("A%d" % i, 1.0), ("V%d" % i, v), ("CF%d" % i, "A1V%d" % v)]
-        con.executemany("INSERT OR REPLACE INTO kv (key, value) VALUES (?, ?)", rows)
-        con.commit()
-    finally:
-        con.close()
+    open_store(os.path.join(data_dir, STORE_FILE), verses).close()
 
 
 # ---- the display tree ----
