@@ -404,6 +404,11 @@ def reduce(binary, app_dir, strict, lines, kind, jobs=8, log=sys.stderr):
     """Delta debugging over the script's lines: the shortest script found that still fails with `kind`.
     The candidates of one round are tried in parallel."""
     import multiprocessing
+    # Most faults need only the last launch: try that alone first.
+    launches = [i for i, l in enumerate(lines) if l.startswith("#! launch")]
+    if launches and launches[-1] > 0 and _fails((binary, app_dir, strict, lines[launches[-1]:], kind)):
+        lines = lines[launches[-1]:]
+        log.write("reduce: %d lines from the last launch\n" % len(lines))
     with multiprocessing.Pool(jobs) as pool:
         n = 2
         while len(lines) >= 2:
