@@ -505,13 +505,15 @@ int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>&
         report("--headless needs --scenario FILE");
         return 1;
     }
-    // The scenario is read before the app starts: a bad one runs nothing.
+    // The scenario is read before the app starts: a bad one runs nothing. "-" is read as it arrives.
+    const bool piped = options.scenario == "-";
     std::string scenario;
-    if (options.headless && !readScenario(options.scenario, scenario)) return 2;
+    if (options.headless && !piped && !readScenario(options.scenario, scenario)) return 2;
     loop.stage().addChild(makeRoot());
-    const int status = options.headless
-                           ? runScenarioText(scenario, std::cout, {options.renderEveryTick, options.checkDamage})
-                           : runWindow();
+    const ScenarioOptions driving{options.renderEveryTick, options.checkDamage};
+    const int status = !options.headless ? runWindow()
+                       : piped           ? runScenarioStream(std::cin, std::cout, driving)
+                                         : runScenarioText(scenario, std::cout, driving);
     // However the app ended, the stores' queued writes are made and folded into their files first.
     rt.closeStores();
     return status;
