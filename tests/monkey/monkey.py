@@ -39,9 +39,8 @@ LOOP_TEXT = {0: ("", " "), 1: ("1",), 2: ("2",), 3: ("3",), 4: ("4",), 5: ("\u22
 # flags it confused may break other invariants: those count as its consequences until the player is back at rest
 # (playing, no pause held, both panels closed), the screen is left or the app starts again.
 KNOWN_FAULTS = {
-    "held-pause-counts-as-playing": "a press on play/pause released off the button while the button holds the "
-                                    "pause closes the slider and sets playback on",
-    "open-panel-hidden": "a slider or volume bar reopened during its closing tween is hidden when that tween ends",
+    # e.g. "held-pause-counts-as-playing": "a press on play/pause released off the button while the button holds
+    # the pause closes the slider and sets playback on",
 }
 
 
