@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "runtime/Runtime.h"
 #include "runtime/host/FrameLoop.h"
-#include "runtime/util/Paths.h"
+#include "shell/App.h"
 #include "shell/RootClip.h"
 #include "shell/Symbols.h"
 
@@ -33,33 +35,49 @@ inline const fs::path& workDir() {
     return dir;
 }
 
-inline void setUp() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    auto& loop = rt::FrameLoop::instance();
-    loop.headless = true;
-    loop.loadLatency = 1;
-    rt::setAppDir((workDir() / "app").string());
-    rt::setDataDir((workDir() / "data").string());
-    shell::registerLibrary();
+// One runtime at a time, made anew for every input that starts a player, so nothing one input leaves
+// behind (stage, clock, stores, caches) reaches the next.
+inline std::optional<rt::Runtime>& runtimeSlot() {
+    static std::optional<rt::Runtime> runtime;
+    return runtime;
 }
+
+inline void freshRuntime() {
+    auto& runtime = runtimeSlot();
+    runtime.reset();
+    runtime.emplace(shell::runtimeConfig((workDir() / "app").string()));
+    runtime->setDataDir((workDir() / "data").string());
+    runtime->loop().headless = true;
+    runtime->loop().loadLatency = 1;
+}
+
+inline void setUp() {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        shell::registerLibrary();
+    }
+    if (!runtimeSlot()) freshRuntime();
+}
+
+inline rt::FrameLoop& loop() { return rt::Runtime::current().loop(); }
 
 inline void tick(int n) {
-    for (int i = 0; i < n; ++i) rt::FrameLoop::instance().runTick();
+    for (int i = 0; i < n; ++i) loop().runTick();
 }
 
-// A fresh stage with the player started on it (its first fade still running).
+// A fresh runtime with the player started on its stage (its first fade still running).
 inline std::shared_ptr<shell::RootClip> startPlayer(bool hindi) {
     setUp();
-    auto& loop = rt::FrameLoop::instance();
-    loop.reset();
-    rt::Application::instance().clearExit();
+    freshRuntime();
     auto root = std::make_shared<shell::RootClip>();
-    loop.stage().addChild(root);
+    loop().stage().addChild(root);
     root->slelected_btn = hindi ? "hindi_btn" : "eng_btn";
     root->gotoAndStop(shell::RootClip::kPlayerFrame);
     return root;
 }
+
+// Ends the player's runtime: its stores closed, everything it held let go.
+inline void endPlayer() { freshRuntime(); }
 
 }  // namespace fuzz

@@ -12,12 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto root = fuzz::startPlayer(size % 2 == 1);
     // A long wait ends the run as the exit button would: the driver stops at the first tick after it.
     constexpr int64_t kBudget = 150;
-    rt::FrameLoop::instance().stage().addEventListener(rt::ev::EnterFrame, "budget", [](rt::Event&) {
-        if (rt::FrameLoop::instance().tickCount() >= kBudget) rt::Application::instance().exit();
+    fuzz::loop().stage().addEventListener(rt::ev::EnterFrame, "budget", [](rt::Event&) {
+        if (fuzz::loop().tickCount() >= kBudget) rt::Runtime::current().application().exit();
     });
     std::ostringstream out;
     rt::runScenarioText(text, out);
     root.reset();
-    rt::FrameLoop::instance().reset();
+    fuzz::endPlayer();
     return 0;
 }

@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     root->set_so_data();
     const bool written = root->so3 && root->so3->flush();
     root.reset();
-    rt::FrameLoop::instance().reset();
+    fuzz::endPlayer();
 
     if (written) {
         auto store = rt::LocalStore::open("favourite2");
