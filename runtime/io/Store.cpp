@@ -75,10 +75,12 @@ Shape shapeOf(sqlite3* db) {
     return good ? Shape::Good : Shape::Wrong;
 }
 
-// The first fault that SQLite's check of the b-tree pages finds, "" when the pages are sound.
+// The first fault that SQLite's full check finds, "" when the file is sound: the pages, and every index
+// against its table (a table that disagrees with its key index would be read in part and then written
+// into). The store is small, so the whole check costs little at open.
 std::string pageDamage(sqlite3* db) {
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr);
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr);
     std::string fault;
     if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));

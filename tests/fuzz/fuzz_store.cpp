@@ -70,26 +70,6 @@ void writeRows(const std::string& file, Reader in) {
     sqlite3_close(db);
 }
 
-// Whether SQLite's full check finds the file sound. The store's check at open does not notice an index that
-// disagrees with its table yet (it reads what it can and writes into the damaged file), so such files are left
-// out until it does; a file that is not a database at all is kept in.
-bool pagesSound(const std::string& file) {
-    sqlite3* db = nullptr;
-    bool sound = true;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const auto* line = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                if (line && std::strcmp(line, "ok") != 0) sound = false;
-            }
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return sound;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -103,7 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (size > 0) {
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data + 1),
                                                      static_cast<std::streamsize>(size - 1));
-        if (!pagesSound(file)) return 0;
     }
 
     auto root = fuzz::startPlayer(false);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -383,6 +384,8 @@ TEST_F(StoreDevice, DamagedPagesOfAValidFileAreFoundAtOpenAndTheFreshStoreSaves)
         const char* what;
         const char* object;  // whose page is spoiled
         size_t from, to;     // the bytes of that page overwritten, as fractions of 4096
+        const char* key = nullptr;  // else: this key, in that page, renamed to the next key (sound pages,
+                                    // but a table that no longer matches its index)
     };
     const Case cases[] = {
         {"the table's page, whole", "kv", 0, 4096},
@@ -390,6 +393,7 @@ TEST_F(StoreDevice, DamagedPagesOfAValidFileAreFoundAtOpenAndTheFreshStoreSaves)
         {"the table's page header only", "kv", 0, 12},
         {"the last rows of the table's page", "kv", 3600, 4096},
         {"the index's cell pointers", "sqlite_autoindex_kv_1", 8, 40},
+        {"a key of the table renamed under its index", "kv", 0, 0, "CF2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -402,6 +406,11 @@ TEST_F(StoreDevice, DamagedPagesOfAValidFileAreFoundAtOpenAndTheFreshStoreSaves)
         std::string bytes = bytesOf(file());
         ASSERT_GE(bytes.size(), static_cast<size_t>(at) * 4096);
         for (size_t i = c.from; i < c.to; ++i) bytes[(at - 1) * 4096 + i] = static_cast<char>(0xA5 ^ (i * 31));
+        if (c.key) {
+            const size_t k = bytes.find(c.key, (at - 1) * 4096);
+            ASSERT_LT(k, static_cast<size_t>(at) * 4096);
+            ++bytes[k + std::strlen(c.key) - 1];
+        }
         writeBytes(file(), bytes);
 
         testing::internal::CaptureStderr();
