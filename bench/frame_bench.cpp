@@ -88,7 +88,7 @@ void BM_TickAndRetainedRender(benchmark::State& state) {
     rt::Runtime runtime(shell::runtimeConfig(PELUMARA_SOURCE_DIR "/app"));
     auto root = buildStage();
     auto& loop = runtime.loop();
-    rt::Renderer renderer;
+    rt::Renderer& renderer = runtime.renderer();
     renderer.setSize(kW, kH, 1.0);
     bench::FrameRatio ratio(static_cast<size_t>(kW) * kH * 4);
     for (auto _ : state) {

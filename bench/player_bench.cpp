@@ -48,7 +48,7 @@ struct Player {
     TempDir data;
     rt::Runtime runtime{shell::runtimeConfig(PELUMARA_SOURCE_DIR "/app")};
     std::shared_ptr<shell::RootClip> root;
-    rt::Renderer renderer;
+    rt::Renderer& renderer = runtime.renderer();
 
     Player() {
         auto& loop = runtime.loop();

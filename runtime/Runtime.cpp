@@ -5,6 +5,7 @@
 #include <cassert>
 #include <filesystem>
 
+#include "runtime/display/Renderer.h"
 #include "runtime/display/Shape.h"
 #include "runtime/events/Event.h"
 #include "runtime/host/FrameLoop.h"
@@ -33,6 +34,7 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
     fonts_ = std::make_shared<FontRegistry>(config_.fonts);
     textCache_ = std::make_shared<text::TextCache>();
     images_ = std::make_shared<ImageCache>();
+    renderer_ = std::make_shared<Renderer>();
     stores_ = std::make_shared<StoreSet>();
     loop_ = std::make_shared<FrameLoop>(config_.stageWidth, config_.stageHeight, config_.frameRate);
     loader_ = std::make_shared<LoadWorker>();
@@ -43,7 +45,7 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
 Runtime::~Runtime() {
     // The worker first, so that nothing runs beside what follows; then the sounds, then the display
     // list, work and timers with whatever they hold (objects that, as they die, still reach the runtime);
-    // then the stores and every cache.
+    // then the stores, every cache and the renderer's buffer and rasters.
     loader_->stop();
     sound_->shutDown();
     loop_->clear();
@@ -52,6 +54,8 @@ Runtime::~Runtime() {
     stores_->closeAll();
     textCache_->clear();
     images_->clear();
+    renderer_->setTarget(nullptr, 1);
+    renderer_->rasters().clear();
     g_current = nullptr;
     // The members go now, in reverse order of declaration; whatever dies with them finds no runtime.
 }

@@ -1,7 +1,7 @@
 // The runtime's one context: it owns every piece of state the runtime keeps (the frame loop with its
 // stage and clock, the enter-frame broadcast, the clips alive, the host's reports, the font set, the text
-// and image caches, the loader worker, the sound output and the open stores) and frees all of it when it
-// is destroyed. The app (or a test) makes one, tells it the app's name, stage, frame rate and fonts,
+// and image caches, the renderer with its back buffer, raster cache and damage, the loader worker, the
+// sound output and the open stores) and frees all of it when it is destroyed. The app (or a test) makes one, tells it the app's name, stage, frame rate and fonts,
 // and destroys it when it is done.
 //
 // Objects made without a reference to the context (timers, clips made by class name, loaders) find it
@@ -23,6 +23,7 @@ class FontRegistry;
 class FrameLoop;
 class ImageCache;
 class LoadWorker;
+class Renderer;
 class Reporter;
 class SoundOutput;
 class Stage;
@@ -109,6 +110,9 @@ public:
     FontRegistry& fonts() { return *fonts_; }
     text::TextCache& textCache() { return *textCache_; }
     ImageCache& images() { return *images_; }
+    // Draws the stage retained; the host that shows it gives it its buffer (a window's pixels, or one
+    // of its own for a headless run).
+    Renderer& renderer() { return *renderer_; }
     LoadWorker& loader() { return *loader_; }
     SoundOutput& sound() { return *sound_; }
     StoreSet& stores() { return *stores_; }
@@ -130,6 +134,7 @@ private:
     std::shared_ptr<FontRegistry> fonts_;
     std::shared_ptr<text::TextCache> textCache_;
     std::shared_ptr<ImageCache> images_;
+    std::shared_ptr<Renderer> renderer_;
     std::shared_ptr<StoreSet> stores_;
     std::shared_ptr<FrameLoop> loop_;
     std::shared_ptr<LoadWorker> loader_;

@@ -219,12 +219,13 @@ struct Driver {
     bool running = true;  // false once the app has asked to exit
     int status = 0;
     std::string failure;
-    // The retained frame: what `shot` writes.
-    Renderer renderer;
+    // The runtime's retained frame, in a buffer of the stage's size: what `shot` writes.
+    Renderer& renderer;
     cairo_surface_t* fresh = nullptr;
     std::string damageFault;
 
-    Driver(std::ostream& o, const ScenarioOptions& opts) : out(o), options(opts) {
+    Driver(std::ostream& o, const ScenarioOptions& opts)
+        : out(o), options(opts), renderer(Runtime::current().renderer()) {
         const Stage& stage = Runtime::current().stage();
         renderer.setSize(static_cast<int>(stage.width), static_cast<int>(stage.height), 1.0);
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/Runtime.h"
+#include "runtime/display/Renderer.h"
 #include "runtime/host/FrameLoop.h"
 #include "runtime/host/Host.h"
 #include "runtime/util/Report.h"
@@ -39,7 +40,8 @@ bool isSet(const char* variable) {
 WindowHost::~WindowHost() {
     if (view_) cairo_surface_destroy(view_);
     if (staging_) SDL_FreeSurface(staging_);
-    renderer_.setTarget(nullptr, 1);
+    // The renderer may be drawing into the window's pixels, which go with the window.
+    if (Runtime* rt = Runtime::active()) rt->renderer().setTarget(nullptr, 1);
     if (window_) SDL_DestroyWindow(window_);
 }
 
@@ -67,7 +69,9 @@ bool WindowHost::attach() {
         sayNoWindow(std::string("cannot draw in it: ") + SDL_GetError());
         return false;
     }
-    box_ = fit(Runtime::current().stage(), surface_->w, surface_->h);
+    Runtime& rt = Runtime::current();
+    Renderer& renderer = rt.renderer();
+    box_ = fit(rt.stage(), surface_->w, surface_->h);
     SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));  // the bars
     const uint32_t format = surface_->format->format;
     if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
@@ -76,11 +80,11 @@ bool WindowHost::attach() {
                        static_cast<ptrdiff_t>(box_.offsetX) * 4;
         view_ = cairo_image_surface_create_for_data(pixels, format == SDL_PIXELFORMAT_RGB888 ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
                                                     box_.width, box_.height, surface_->pitch);
-        renderer_.setTarget(view_, box_.scale);
+        renderer.setTarget(view_, box_.scale);
     } else {
         // Some other pixel layout: draw into a buffer of our own and let SDL convert what changed.
-        renderer_.setSize(box_.width, box_.height, box_.scale);
-        cairo_surface_t* b = renderer_.buffer();
+        renderer.setSize(box_.width, box_.height, box_.scale);
+        cairo_surface_t* b = renderer.buffer();
         staging_ = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(b), box_.width, box_.height, 32,
                                                       cairo_image_surface_get_stride(b), SDL_PIXELFORMAT_ARGB8888);
     }
@@ -166,12 +170,13 @@ void WindowHost::present(const std::vector<PixelRect>& rects) {
 
 bool WindowHost::step() {
     if (!pollEvents()) return false;
-    auto& loop = Runtime::current().loop();
+    Runtime& rt = Runtime::current();
+    auto& loop = rt.loop();
     loop.runTick();
-    if (Runtime::current().application().exitRequested()) return false;
+    if (rt.application().exitRequested()) return false;
     if (stale_ && !attach()) return true;
     const bool locked = SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) == 0;
-    const std::vector<PixelRect>& rects = renderer_.render(loop.stage());
+    const std::vector<PixelRect>& rects = rt.renderer().render(loop.stage());
     if (staging_) {
         for (const auto& r : rects) {
             SDL_Rect from{r.x, r.y, r.w, r.h}, to{r.x + box_.offsetX, r.y + box_.offsetY, r.w, r.h};

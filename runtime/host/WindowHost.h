@@ -1,13 +1,15 @@
-// The window host: the stage scaled to fit the window at its pixel resolution, letterboxed, drawn with Cairo
-// straight into the window's own surface; only the rectangles that changed are presented.
+// The window host: the stage scaled to fit the window at its pixel resolution, letterboxed, drawn by the
+// runtime's renderer with Cairo straight into the window's own surface; only the rectangles that changed
+// are presented.
 #pragma once
 
 #include <SDL.h>
 #include <cairo.h>
 
 #include <cstdint>
+#include <vector>
 
-#include "runtime/display/Renderer.h"
+#include "runtime/display/Geometry.h"
 
 namespace rt {
 
@@ -25,7 +27,6 @@ public:
     bool step();
 
     SDL_Window* window() const { return window_; }
-    Renderer& renderer() { return renderer_; }
     uint64_t presents() const { return presents_; }
 
     struct Letterbox {
@@ -48,7 +49,6 @@ private:
     bool stale_ = true;                // the window's surface must be taken again
     bool exposed_ = false;             // the whole window is to be shown again
     Letterbox box_;
-    Renderer renderer_;
     uint64_t presents_ = 0;
 };
 

@@ -1,6 +1,7 @@
 // The runtime's context: what it is told at its making, what it lets go of when it ends, and its one
 // loader worker, whose jobs fail without harm and never hold a headless run for ever.
 #include <gtest/gtest.h>
+#include <cairo.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@
 #include "runtime/Runtime.h"
 #include "runtime/anim/Timer.h"
 #include "runtime/anim/Tween.h"
+#include "runtime/display/Renderer.h"
+#include "runtime/display/Shape.h"
 #include "runtime/host/FrameLoop.h"
 #include "runtime/io/LoadWorker.h"
 #include "runtime/io/Store.h"
@@ -54,6 +57,13 @@ RuntimeConfig configFor(const fs::path& appDir) {
 
 void ticks(int n) {
     for (int i = 0; i < n; ++i) Runtime::current().loop().runTick();
+}
+
+// `surface` holds `token` until it is freed.
+void holdUntilFreed(cairo_surface_t* surface, const std::shared_ptr<int>& token) {
+    static cairo_user_data_key_t key;
+    cairo_surface_set_user_data(surface, &key, new std::shared_ptr<int>(token),
+                                [](void* p) { delete static_cast<std::shared_ptr<int>*>(p); });
 }
 
 // Notes the thread it dies on.
@@ -113,7 +123,8 @@ TEST(RuntimeContext, ReportsGoOutUnderTheAppsName) {
 
 TEST(RuntimeContext, LetsGoOfEverythingItHoldsWhenItEnds) {
     // Objects that nothing but the runtime holds: on the stage, in a running tween and fade, in a
-    // self-held timer, in a load not yet delivered, in a clip's frame script.
+    // self-held timer, in a load not yet delivered, in a clip's frame script, in the surfaces the renderer
+    // drew into (its buffer and the raster it keeps of art).
     Scratch scratch;
     std::vector<std::weak_ptr<void>> held;
     size_t clipsAlive = 0;
@@ -151,7 +162,22 @@ TEST(RuntimeContext, LetsGoOfEverythingItHoldsWhenItEnds) {
         scripted->addFrameScript(2, [inScript] {});
         onStage->addChild(scripted);
 
+        auto drawnOn = std::make_shared<int>(4);
+        held.push_back(drawnOn);
+        auto art = make<Shape>();
+        art->custom({0, 0, 20, 20}, [drawnOn](cairo_t* cr) {
+            holdUntilFreed(cairo_get_target(cr), drawnOn);
+            cairo_rectangle(cr, 0, 0, 20, 20);
+            cairo_fill(cr);
+        });
+        runtime.stage().addChild(art);
+
         ticks(3);
+        Renderer& renderer = runtime.renderer();
+        renderer.setSize(192, 128, 0.2);
+        renderer.render(runtime.stage());
+        holdUntilFreed(renderer.buffer(), drawnOn);
+        EXPECT_EQ(renderer.rasters().stats().entries, 1u);
         clipsAlive = runtime.clips().liveCount();
         for (const auto& w : held) EXPECT_FALSE(w.expired()) << "alive while the runtime is";
     }

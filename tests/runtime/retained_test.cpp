@@ -173,7 +173,7 @@ TEST_F(Retained, AfterEveryKindOfChangeTheBufferEqualsAFullRedraw) {
             SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
             Scene s;
             if (c.before) c.before(s);
-            Renderer r;
+            Renderer& r = runtime().renderer();
             const int w = static_cast<int>(200 * scale), h = static_cast<int>(150 * scale);
             r.setSize(w, h, scale);
             EXPECT_EQ(r.render(*s.stage).size(), 1u);  // the first render draws everything
@@ -192,7 +192,7 @@ TEST_F(Retained, AfterEveryKindOfChangeTheBufferEqualsAFullRedraw) {
 
 TEST_F(Retained, ANewSizeOrScaleDrawsEverythingAgain) {
     Scene s;
-    Renderer r;
+    Renderer& r = runtime().renderer();
     r.setSize(200, 150, 1);
     r.render(*s.stage);
     EXPECT_TRUE(r.render(*s.stage).empty());
@@ -213,7 +213,7 @@ TEST_F(Retained, ANewSizeOrScaleDrawsEverythingAgain) {
 
 TEST_F(Retained, OnlyTheChangedPixelsAreDrawn) {
     Scene s;
-    Renderer r;
+    Renderer& r = runtime().renderer();
     r.setSize(200, 150, 1);
     r.render(*s.stage);
     const uint64_t pixels = r.stats().pixels;
@@ -236,7 +236,7 @@ TEST_F(Retained, ArtOutsideTheStageOrItsMaskIsNotDrawn) {
         cairo_fill(cr);
     });
     stage->addChild(art);
-    Renderer r;
+    Renderer& r = runtime().renderer();
     r.setSize(100, 100, 1);
     r.rasters().setLimit(0);  // every draw from the vectors
     struct Case {
@@ -274,7 +274,7 @@ TEST_F(Retained, VectorArtIsRasterisedOncePerTransformAndMatchesItsVectors) {
     });
     glow->x = 10.25;  // a part of a pixel off the grid
     stage->addChild(glow);
-    Renderer r;
+    Renderer& r = runtime().renderer();
     r.setSize(200, 100, 1);
     r.render(*stage);
     EXPECT_EQ(r.rasters().stats().rasterised, 1u);
@@ -353,16 +353,16 @@ TEST_F(WindowHostTest, ASettledScreenIsNeitherRenderedNorPresentedAgain) {
     WindowHost host;
     ASSERT_TRUE(host.open(960, 640));
     ASSERT_TRUE(host.step());
-    const uint64_t renders = host.renderer().stats().renders, presents = host.presents();
+    const uint64_t renders = runtime().renderer().stats().renders, presents = host.presents();
     EXPECT_EQ(renders, 1u);
     EXPECT_EQ(presents, 1u);
     for (int i = 0; i < 48; ++i) ASSERT_TRUE(host.step());
-    EXPECT_EQ(host.renderer().stats().renders, renders);
+    EXPECT_EQ(runtime().renderer().stats().renders, renders);
     EXPECT_EQ(host.presents(), presents);
 
     art->x = 12;
     ASSERT_TRUE(host.step());
-    EXPECT_EQ(host.renderer().stats().renders, renders + 1);
+    EXPECT_EQ(runtime().renderer().stats().renders, renders + 1);
     EXPECT_EQ(host.presents(), presents + 1);
 }
 
@@ -384,10 +384,10 @@ TEST_F(WindowHostTest, AResizeDrawsTheStageWholeAtTheNewScaleLetterboxed) {
     EXPECT_EQ(box.width, 480);
     EXPECT_EQ(box.height, 320);
     EXPECT_EQ(box.offsetY, 40);
-    cairo_surface_t* buffer = host.renderer().buffer();
+    cairo_surface_t* buffer = runtime().renderer().buffer();
     ASSERT_EQ(cairo_image_surface_get_width(buffer), 480);
     // The window's pixels hold the stage at the new scale, as drawn afresh.
-    EXPECT_LE(againstFresh(host.renderer(), stage).most, 1);
+    EXPECT_LE(againstFresh(runtime().renderer(), stage).most, 1);
     SDL_Surface* window = SDL_GetWindowSurface(host.window());
     ASSERT_NE(window, nullptr);
     auto pixel = [&](int x, int y) {
