@@ -3,10 +3,10 @@
 // "CF" + i (its key, "A" + chapter + "V" + verse). The list is always written whole.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <string>
 
+#include "runtime/util/Report.h"
 #include "shell/RootClip.h"
 
 namespace shell {
@@ -40,7 +40,7 @@ void RootClip::get_data_from_so() {
     if (!so3 || so3->size() == 0) return;
     const std::optional<int64_t> stored = integerOf(so3->get("fc3"));
     if (!stored || *stored < -1) {
-        std::fprintf(stderr, "pelumara: the favourites store holds no usable count (\"fc3\"); the list starts empty\n");
+        rt::report("the favourites store holds no usable count (\"fc3\"); the list starts empty");
         return;
     }
     // Clamped before any sum, so that no count the store can hold overflows one.
@@ -72,13 +72,12 @@ void RootClip::get_data_from_so() {
     }
     fav_count = n - 1;
     if (pastReach)
-        std::fprintf(stderr,
-                     "pelumara: the favourites store's last index (\"fc3\" = %lld) is past any list; %d complete "
-                     "entries were read from its first %lld indexes\n",
-                     static_cast<long long>(*stored), n, static_cast<long long>(last + 1));
+        rt::report("the favourites store's last index (\"fc3\" = " + std::to_string(*stored) + ") is past any list; " +
+                   std::to_string(n) + " complete entries were read from its first " + std::to_string(last + 1) +
+                   " indexes");
     else if (leftOut > 0)
-        std::fprintf(stderr, "pelumara: %lld of the %lld favourites in the store are incomplete or damaged and were left out\n",
-                     static_cast<long long>(leftOut), static_cast<long long>(last + 1));
+        rt::report(std::to_string(leftOut) + " of the " + std::to_string(last + 1) +
+                   " favourites in the store are incomplete or damaged and were left out");
 }
 
 void RootClip::set_so_data() {

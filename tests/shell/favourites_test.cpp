@@ -191,6 +191,7 @@ struct StoreCase {
     const char* name;
     Values stored;
     std::vector<int> verses;  // the list read
+    const char* said = "";    // in the one line a damaged store gives, after the app's name; empty: no line
 };
 
 void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
@@ -199,7 +200,16 @@ class ReadingTheStore : public Favourites, public ::testing::WithParamInterface<
 
 TEST_P(ReadingTheStore, BuildsARowPerCompleteEntryAndTheNextWriteKeepsOnlyThose) {
     const StoreCase& c = GetParam();
+    testing::internal::CaptureStderr();
     launch(c.stored);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (*c.said == 0) {
+        EXPECT_EQ(err, "");
+    } else {
+        EXPECT_EQ(err.rfind("pelumara: ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    }
     EXPECT_EQ(root->verse_array, c.verses);
     EXPECT_EQ(root->fav_count, static_cast<int32_t>(c.verses.size()) - 1);
     EXPECT_EQ(rowTexts(), texts(c.verses));
@@ -221,15 +231,16 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"Empty", {}, {}},
         StoreCase{"TwoEntries", storedList({5, 9}), {5, 9}},
         StoreCase{"CountMinusOneWithOldEntries", Values{{"fc3", int64_t{-1}}} + entry(0, 5), {}},
-        StoreCase{"NoCount", entry(0, 5) + entry(1, 9), {}},
-        StoreCase{"CountBelowMinusOne", Values{{"fc3", int64_t{-2}}} + entry(0, 5), {}},
-        StoreCase{"CountAsText", Values{{"fc3", std::string("1")}} + entry(0, 5) + entry(1, 9), {}},
-        StoreCase{"CountWithAFraction", Values{{"fc3", 0.5}} + entry(0, 5), {}},
+        StoreCase{"NoCount", entry(0, 5) + entry(1, 9), {}, "no usable count"},
+        StoreCase{"CountBelowMinusOne", Values{{"fc3", int64_t{-2}}} + entry(0, 5), {}, "no usable count"},
+        StoreCase{"CountAsText", Values{{"fc3", std::string("1")}} + entry(0, 5) + entry(1, 9), {}, "no usable count"},
+        StoreCase{"CountWithAFraction", Values{{"fc3", 0.5}} + entry(0, 5), {}, "no usable count"},
         StoreCase{"CountAsAWholeReal", Values{{"fc3", 1.0}} + entry(0, 5) + entry(1, 9), {5, 9}},
-        StoreCase{"MissingVerseClosesUp", without(storedList({5, 8, 12}), "V1"), {5, 12}},
+        StoreCase{"MissingVerseClosesUp", without(storedList({5, 8, 12}), "V1"), {5, 12}, "1 of the 3 favourites"},
         StoreCase{"EachKeyMissingOnce",
-                  without(without(without(storedList({2, 3, 7, 11}), "A0"), "CF1"), "V3"), {7}},
-        StoreCase{"CountPastTheEntries", Values{{"fc3", int64_t{4}}} + entry(0, 5) + entry(1, 9), {5, 9}},
+                  without(without(without(storedList({2, 3, 7, 11}), "A0"), "CF1"), "V3"), {7}, "3 of the 4 favourites"},
+        StoreCase{"CountPastTheEntries", Values{{"fc3", int64_t{4}}} + entry(0, 5) + entry(1, 9), {5, 9},
+                  "3 of the 5 favourites"},
         StoreCase{"ValuesNoVerseCanHave",
                   Values{{"fc3", int64_t{5}}, {"A0", 1.0}, {"V0", int64_t{17}}, {"CF0", std::string("A1V17")},
                          {"A1", 1.0}, {"V1", std::string("9")}, {"CF1", std::string("A1V9")},
@@ -237,13 +248,15 @@ INSTANTIATE_TEST_SUITE_P(
                          {"A3", 1.0}, {"V3", int64_t{0}}, {"CF3", std::string("A1V0")},
                          {"A4", 1.0}, {"V4", int64_t{6}}, {"CF4", std::string("")}} +
                       entry(5, 3),
-                  {3}},
+                  {3}, "5 of the 6 favourites"},
         StoreCase{"WholeRealVerseAndIntegerChapter",
                   Values{{"fc3", int64_t{0}}, {"A0", int64_t{1}}, {"V0", 14.0}, {"CF0", std::string("A1V14")}}, {14}},
         StoreCase{"HugeCountBesideAnUnrelatedKey",
-                  Values{{"fc3", int64_t{1} << 40}, {"note", std::string("kept")}} + entry(0, 4), {4}},
+                  Values{{"fc3", int64_t{1} << 40}, {"note", std::string("kept")}} + entry(0, 4), {4},
+                  "(\"fc3\" = 1099511627776) is past any list; 1 complete entries were read from its first 100000"},
         StoreCase{"CountOfTheLargestInteger",
-                  Values{{"fc3", std::numeric_limits<int64_t>::max()}} + entry(0, 4) + entry(1, 9), {4, 9}}),
+                  Values{{"fc3", std::numeric_limits<int64_t>::max()}} + entry(0, 4) + entry(1, 9), {4, 9},
+                  "(\"fc3\" = 9223372036854775807) is past any list; 2 complete entries"}),
     [](const ::testing::TestParamInfo<StoreCase>& i) { return std::string(i.param.name); });
 
 // ---- Writing the store ----
