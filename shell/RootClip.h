@@ -12,12 +12,12 @@
 #include "runtime/anim/Timer.h"
 #include "runtime/anim/Tween.h"
 #include "runtime/io/Sound.h"
+#include "runtime/io/Xml.h"
 #include "runtime/io/Store.h"
 #include "runtime/text/Text.h"
 #include "runtime/timeline/Clip.h"
 #include "runtime/util/Json.h"
 #include "shell/VerseClip.h"
-#include "shell/XmlReader.h"
 
 namespace shell {
 
@@ -103,8 +103,8 @@ public:
 
     // ---- Translations ----
     std::string Hindi_trans, Eng_trans;
-    std::shared_ptr<const xml::Document> myXML;
-    std::vector<std::shared_ptr<const xml::Element>> myList;
+    std::shared_ptr<const rt::xml::Document> myXML;
+    std::vector<std::shared_ptr<const rt::xml::Element>> myList;
 
     void start_xml_load();
     void showData(const std::string& text);

@@ -52,7 +52,7 @@ void RootClip::start_xml_load() {
 
 void RootClip::showData(const std::string& text) {
     // With or without its byte order mark; a declared encoding is honoured, and the parser hands on UTF-8.
-    xml::Parsed parsed = xml::parse(text);
+    rt::xml::Parsed parsed = rt::xml::parse(text);
     if (!parsed.document) {
         const std::string where = " at byte " + std::to_string(parsed.byteOffset);
         rt::reportOnce("plm.xml " + parsed.error + where, "plm.xml is not read: " + parsed.error + where);
@@ -65,7 +65,7 @@ void RootClip::showData(const std::string& text) {
 
 void RootClip::loadXML(int32_t position) {
     if (position < 0 || position >= static_cast<int32_t>(myList.size())) return;
-    const xml::Element& record = *myList[static_cast<size_t>(position)];
+    const rt::xml::Element& record = *myList[static_cast<size_t>(position)];
     const std::string* hindi = record.attribute("HindiTranslation");
     const std::string* english = record.attribute("EnglishTranslation");
     Hindi_trans = hindi ? *hindi : "";

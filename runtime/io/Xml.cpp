@@ -1,4 +1,4 @@
-#include "shell/XmlReader.h"
+#include "runtime/io/Xml.h"
 
 #include <expat.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <type_traits>
 
-namespace shell::xml {
+namespace rt::xml {
 
 const std::string* Element::attribute(std::string_view attributeName) const {
     for (const auto& [name, value] : attributes)
@@ -103,4 +103,4 @@ Parsed parse(std::string_view text) {
     return out;
 }
 
-}  // namespace shell::xml
+}  // namespace rt::xml

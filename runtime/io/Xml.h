@@ -1,8 +1,8 @@
-// Reading the translations file as a conforming XML 1.0 parser does (expat): a document that is not
-// well-formed is refused with the parser's own description of the fault and where it lies. Entities
-// declared in the document's internal subset are expanded, with the parser's guard against expansion
-// attacks; nothing outside the text is ever read, and a reference to an entity that is not declared
-// refuses the document. Whatever the document's encoding, the names and values come out as UTF-8.
+// Reading an XML document as a conforming XML 1.0 parser does (expat): a document that is not well-formed
+// is refused with the parser's own description of the fault and where it lies. Entities declared in the
+// document's internal subset are expanded, with the parser's guard against expansion attacks; nothing
+// outside the text is ever read, and a reference to an entity that is not declared refuses the document.
+// Whatever the document's encoding, the names and values come out as UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace shell::xml {
+namespace rt::xml {
 
 // An element's name and attributes in document order, the values as the parser delivers them (references
 // replaced, line breaks and tabs normalised to blanks).
@@ -23,8 +23,8 @@ struct Element {
     const std::string* attribute(std::string_view attributeName) const;
 };
 
-// As much of a document as the translations use: the root element and its child elements in document
-// order. Text, comments, processing instructions and anything deeper are passed over.
+// A document read two levels deep, as a file of records is: the root element and its child elements in
+// document order. Text, comments, processing instructions and anything deeper are passed over.
 struct Document {
     Element root;
     std::vector<std::shared_ptr<const Element>> children;
@@ -38,4 +38,4 @@ struct Parsed {
 
 Parsed parse(std::string_view text);
 
-}  // namespace shell::xml
+}  // namespace rt::xml
