@@ -3,7 +3,8 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev libpango1.0-dev libharfbuzz-dev
-          libexpat1-dev libsqlite3-dev libmpg123-dev libgtest-dev libgmock-dev libbenchmark-dev python3)
+          libexpat1-dev libsqlite3-dev libmpg123-dev libgtest-dev libgmock-dev libbenchmark-dev python3
+          clang libclang-rt-dev)
 
 ensure_packages() {
   local missing=()
