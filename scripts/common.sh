@@ -24,6 +24,14 @@ ensure_packages() {
   fi
 }
 
+# The sanitizers' settings of every run of the sanitizer build. Full stacks at each allocation let the leak
+# suppressions match the font libraries' own one-time allocations by name.
+export_sanitizer_options() {
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0"
+  export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+}
+
 build() {
   local dir=$1; shift
   cmake -S "$top" -B "$dir" "$@" >/dev/null
