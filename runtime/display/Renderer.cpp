@@ -170,6 +170,39 @@ std::vector<PixelRect> mergeDamage(std::vector<PixelRect> rects, const PixelRect
     return out;
 }
 
+// ---- comparing frames ----
+
+FrameDifference compareFrames(cairo_surface_t* a, cairo_surface_t* b) {
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    FrameDifference d;
+    const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+    if (w != cairo_image_surface_get_width(b) || h != cairo_image_surface_get_height(b) ||
+        cairo_image_surface_get_format(a) != cairo_image_surface_get_format(b)) {
+        d.most = 255;
+        return d;
+    }
+    // A frame without alpha leaves its top byte undefined.
+    const uint32_t used = cairo_image_surface_get_format(a) == CAIRO_FORMAT_RGB24 ? 0xFFFFFF : 0xFFFFFFFF;
+    const int sa = cairo_image_surface_get_stride(a), sb = cairo_image_surface_get_stride(b);
+    const unsigned char* da = cairo_image_surface_get_data(a);
+    const unsigned char* db = cairo_image_surface_get_data(b);
+    for (int y = 0; y < h; ++y) {
+        const auto* ra = reinterpret_cast<const uint32_t*>(da + static_cast<ptrdiff_t>(y) * sa);
+        const auto* rb = reinterpret_cast<const uint32_t*>(db + static_cast<ptrdiff_t>(y) * sb);
+        if (used == 0xFFFFFFFF && std::memcmp(ra, rb, static_cast<size_t>(w) * 4) == 0) continue;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t pa = ra[x] & used, pb = rb[x] & used;
+            if (pa == pb) continue;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int diff = std::abs(static_cast<int>((pa >> shift) & 255) - static_cast<int>((pb >> shift) & 255));
+                if (diff > d.most) d = {diff, x, y, pa, pb};
+            }
+        }
+    }
+    return d;
+}
+
 // ---- renderer ----
 
 struct Renderer::Walk {
@@ -342,7 +375,8 @@ void Renderer::renderFresh(const Stage& stage, cairo_surface_t* into) {
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_scale(cr, scale_, scale_);
-    RenderContext rc{cr, scale_, nullptr, 0, &rasters_};
+    // From the vectors alone: a raster kept past a change it should have noticed shows here as it is not.
+    RenderContext rc{cr, scale_};
     stage.renderContent(rc);
     cairo_destroy(cr);
     cairo_surface_flush(into);

@@ -80,7 +80,8 @@ public:
     const std::vector<PixelRect>& render(Stage& stage);
     // Everything is to be drawn again at the next render.
     void invalidate() { full_ = true; }
-    // The whole stage drawn afresh into `into` (same size as the buffer), the records left alone.
+    // The whole stage drawn afresh into `into` (same size as the buffer) from its vectors alone, no raster
+    // used, the records left alone.
     void renderFresh(const Stage& stage, cairo_surface_t* into);
 
     RasterCache& rasters() { return rasters_; }
@@ -108,6 +109,22 @@ private:
     RasterCache rasters_;
     Stats stats_;
 };
+
+// How far two frames differ: the largest difference of one channel (the colour channels alone where the
+// first has no alpha), the first pixel where it is found, and the two pixels there. Frames of different
+// sizes or formats differ wholly.
+struct FrameDifference {
+    int most = 0;
+    int x = -1, y = -1;
+    uint32_t a = 0, b = 0;
+};
+FrameDifference compareFrames(cairo_surface_t* a, cairo_surface_t* b);
+
+// How far, in steps of a channel, a retained frame may differ from the same stage drawn afresh: art drawn
+// from its raster rather than its vectors (composed once, not path by path onto what lies below), or drawn
+// in part through a damaged rectangle at a scale off whole pixels, rounds differently on antialiased edges
+// and gradients, by a few steps. A raster left stale, or pixels not drawn again, differ by far more.
+constexpr int kRedrawTolerance = 8;
 
 // Merges damaged rectangles into a few that cover them, wasting little; clipped to `bounds`.
 std::vector<PixelRect> mergeDamage(std::vector<PixelRect> rects, const PixelRect& bounds);

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -186,29 +185,6 @@ DisplayObject* findVisible(const std::string& path, std::string& why) {
     return o;
 }
 
-// The first pixel where two frames of the same size differ by more than one step of rounding.
-bool firstDifference(cairo_surface_t* a, cairo_surface_t* b, int& x, int& y, uint32_t& pa, uint32_t& pb) {
-    const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
-    const int sa = cairo_image_surface_get_stride(a), sb = cairo_image_surface_get_stride(b);
-    const unsigned char* da = cairo_image_surface_get_data(a);
-    const unsigned char* db = cairo_image_surface_get_data(b);
-    for (y = 0; y < h; ++y) {
-        const auto* ra = reinterpret_cast<const uint32_t*>(da + static_cast<ptrdiff_t>(y) * sa);
-        const auto* rb = reinterpret_cast<const uint32_t*>(db + static_cast<ptrdiff_t>(y) * sb);
-        if (std::memcmp(ra, rb, static_cast<size_t>(w) * 4) == 0) continue;
-        for (x = 0; x < w; ++x) {
-            for (int shift = 0; shift < 32; shift += 8) {
-                int ca = (ra[x] >> shift) & 255, cb = (rb[x] >> shift) & 255;
-                if (std::abs(ca - cb) > 1) {
-                    pa = ra[x], pb = rb[x];
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
-}
-
 // One scenario run. Each command reads its words and either carries on, or stops the run: because the
 // app could not do what the line asks (status 1), because the line itself is wrong (status 2), or because
 // the app asked to exit.
@@ -253,14 +229,13 @@ struct Driver {
         if (!options.checkDamage || !damageFault.empty()) return;
         if (!fresh) fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, renderer.pixelWidth(), renderer.pixelHeight());
         renderer.renderFresh(stage, fresh);
-        int x = 0, y = 0;
-        uint32_t got = 0, want = 0;
-        if (firstDifference(renderer.buffer(), fresh, x, y, got, want)) {
+        const FrameDifference d = compareFrames(renderer.buffer(), fresh);
+        if (d.most > kRedrawTolerance) {
             char b[200];
             std::snprintf(b, sizeof b,
                           "the retained frame differs from a full redraw at tick %lld: pixel (%d, %d) is %08x, "
                           "redrawn %08x",
-                          static_cast<long long>(Runtime::current().loop().tickCount()), x, y, got, want);
+                          static_cast<long long>(Runtime::current().loop().tickCount()), d.x, d.y, d.a, d.b);
             damageFault = b;
         }
     }

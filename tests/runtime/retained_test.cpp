@@ -1,5 +1,6 @@
 // Retained drawing: after any change, the back buffer (only what changed drawn again) equals the whole stage
-// drawn afresh; nothing changed draws nothing; rasters of vector art are reused and match their vectors.
+// drawn afresh from its vectors; nothing changed draws nothing; rasters of vector art are reused, match their
+// vectors, and a raster left stale by a change shows against a full redraw.
 #include <gtest/gtest.h>
 #include <cairo.h>
 
@@ -22,45 +23,12 @@ using namespace rt;
 // Every test in a runtime of its own.
 using Retained = RuntimeFixture;
 
-// The largest difference of one channel between two frames, and where it is.
-struct Difference {
-    int most = 0, x = -1, y = -1;
-};
-
-Difference compare(cairo_surface_t* a, cairo_surface_t* b) {
-    cairo_surface_flush(a);
-    cairo_surface_flush(b);
-    Difference d;
-    // A frame without alpha leaves its top byte undefined.
-    const uint32_t used = cairo_image_surface_get_format(a) == CAIRO_FORMAT_RGB24 ? 0xFFFFFF : 0xFFFFFFFF;
-    const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
-    EXPECT_EQ(w, cairo_image_surface_get_width(b));
-    EXPECT_EQ(h, cairo_image_surface_get_height(b));
-    for (int y = 0; y < h; ++y) {
-        auto* ra = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a));
-        auto* rb = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b));
-        for (int x = 0; x < w; ++x)
-            for (int s = 0; s < 32; s += 8) {
-                const uint32_t pa = ra[x] & used, pb = rb[x] & used;
-                int diff = std::abs(static_cast<int>((pa >> s) & 255) - static_cast<int>((pb >> s) & 255));
-                if (diff > d.most) d = {diff, x, y};
-            }
-    }
-    return d;
-}
-
-// The renderer's buffer against the stage drawn afresh: with the renderer's rasters, or from the vectors alone.
-Difference againstFresh(Renderer& r, const Stage& stage, bool fromVectors = false) {
+// The renderer's buffer against the stage drawn afresh from its vectors.
+FrameDifference againstFresh(Renderer& r, const Stage& stage) {
     cairo_surface_t* fresh = cairo_image_surface_create(cairo_image_surface_get_format(r.buffer()), r.pixelWidth(),
                                                         r.pixelHeight());
-    if (fromVectors) {
-        cairo_t* cr = cairo_create(fresh);
-        stage.renderFrame(cr, r.scale());
-        cairo_destroy(cr);
-    } else {
-        r.renderFresh(stage, fresh);
-    }
-    Difference d = compare(r.buffer(), fresh);
+    r.renderFresh(stage, fresh);
+    FrameDifference d = compareFrames(r.buffer(), fresh);
     cairo_surface_destroy(fresh);
     return d;
 }
@@ -168,24 +136,80 @@ const Change kChanges[] = {
 };
 
 TEST_F(Retained, AfterEveryKindOfChangeTheBufferEqualsAFullRedraw) {
-    for (double scale : {1.0, 1.5}) {
-        for (const Change& c : kChanges) {
-            SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
-            Scene s;
-            if (c.before) c.before(s);
-            Renderer& r = runtime().renderer();
-            const int w = static_cast<int>(200 * scale), h = static_cast<int>(150 * scale);
-            r.setSize(w, h, scale);
-            EXPECT_EQ(r.render(*s.stage).size(), 1u);  // the first render draws everything
-            if (c.change) c.change(s);
-            const auto& drawn = r.render(*s.stage);
-            EXPECT_EQ(drawn.empty(), c.change == nullptr);
-            Difference d = againstFresh(r, *s.stage);
-            EXPECT_LE(d.most, 1) << "at pixel " << d.x << ", " << d.y;
-            // Rasters of the art stand for its vectors: the same pixels but for the rounding of composing a
-            // raster once rather than each path in turn (a few steps, on antialiased edges).
-            d = againstFresh(r, *s.stage, true);
-            EXPECT_LE(d.most, 6) << "from the vectors at pixel " << d.x << ", " << d.y;
+    Renderer& r = runtime().renderer();
+    // From the vectors alone, and with rasters of the art (the same pixels but for rounding).
+    for (size_t rasterLimit : {size_t{0}, size_t{32u << 20}}) {
+        r.rasters().setLimit(rasterLimit);
+        for (double scale : {1.0, 1.5}) {
+            for (const Change& c : kChanges) {
+                SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale) +
+                             (rasterLimit ? ", with rasters" : ", from vectors"));
+                Scene s;
+                if (c.before) c.before(s);
+                const int w = static_cast<int>(200 * scale), h = static_cast<int>(150 * scale);
+                r.setSize(w, h, scale);
+                EXPECT_EQ(r.render(*s.stage).size(), 1u);  // the first render draws everything
+                if (c.change) c.change(s);
+                const auto& drawn = r.render(*s.stage);
+                EXPECT_EQ(drawn.empty(), c.change == nullptr);
+                FrameDifference d = againstFresh(r, *s.stage);
+                EXPECT_LE(d.most, kRedrawTolerance) << "at pixel " << d.x << ", " << d.y;
+            }
+        }
+    }
+}
+
+// Art whose drawing reads a look the object's content does not record: a change to it is one the raster's
+// key cannot notice, as a key that left out a colour, a gradient or a size would not.
+struct UnrecordedLook {
+    double red = 0.8, radius = 20;
+    bool gradient = false;
+};
+
+TEST_F(Retained, AFullRedrawShowsARasterLeftStale) {
+    struct Case {
+        const char* name;
+        std::function<void(UnrecordedLook&)> change;
+    };
+    const Case cases[] = {
+        {"colour", [](UnrecordedLook& l) { l.red = 0.2; }},
+        {"gradient", [](UnrecordedLook& l) { l.gradient = true; }},
+        {"size", [](UnrecordedLook& l) { l.radius = 12; }},
+    };
+    Renderer& r = runtime().renderer();
+    for (bool rasters : {true, false}) {
+        r.rasters().setLimit(rasters ? 32u << 20 : 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (rasters ? ", with rasters" : ", from vectors"));
+            auto stage = std::make_shared<Stage>(120, 80);
+            auto look = std::make_shared<UnrecordedLook>();
+            auto art = make<Shape>();
+            art->custom({0, 0, 50, 50}, [look](cairo_t* cr) {
+                if (look->gradient) {
+                    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 50, 0);
+                    cairo_pattern_add_color_stop_rgb(g, 0, look->red, 0.2, 0.1);
+                    cairo_pattern_add_color_stop_rgb(g, 1, 0.1, 0.2, 0.9);
+                    cairo_set_source(cr, g);
+                    cairo_pattern_destroy(g);
+                } else {
+                    cairo_set_source_rgb(cr, look->red, 0.2, 0.1);
+                }
+                cairo_arc(cr, 25, 25, look->radius, 0, 2 * M_PI);
+                cairo_fill(cr);
+            });
+            art->x = 10.5;
+            stage->addChild(art);
+            r.setSize(120, 80, 1);
+            r.render(*stage);
+            c.change(*look);
+            art->x += 40;  // whole pixels: the object is drawn again, and its raster would serve
+            r.render(*stage);
+            const FrameDifference d = againstFresh(r, *stage);
+            if (rasters) {
+                EXPECT_GT(d.most, kRedrawTolerance) << "the stale raster passed for its vectors";
+            } else {
+                EXPECT_LE(d.most, 1) << "at pixel " << d.x << ", " << d.y;
+            }
         }
     }
 }
@@ -207,7 +231,7 @@ TEST_F(Retained, ANewSizeOrScaleDrawsEverythingAgain) {
         const auto& drawn = r.render(*s.stage);
         ASSERT_EQ(drawn.size(), 1u);
         EXPECT_EQ(drawn[0], (PixelRect{0, 0, z.w, z.h}));
-        EXPECT_LE(againstFresh(r, *s.stage).most, 1);
+        EXPECT_LE(againstFresh(r, *s.stage).most, kRedrawTolerance);  // no raster of the old scale drawn
     }
 }
 
@@ -285,7 +309,7 @@ TEST_F(Retained, VectorArtIsRasterisedOncePerTransformAndMatchesItsVectors) {
         r.render(*stage);
     }
     auto matchesVectors = [&] {
-        Difference d = againstFresh(r, *stage, true);
+        FrameDifference d = againstFresh(r, *stage);
         EXPECT_LE(d.most, 1) << "at pixel " << d.x << ", " << d.y;
     };
     glow->x += 40;  // whole pixels: the raster still serves
