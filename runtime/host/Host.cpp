@@ -144,21 +144,6 @@ Json describeTree(const DisplayObject& o) {
     return n;
 }
 
-bool writeStagePng(const std::string& file) {
-    Stage& stage = Runtime::current().stage();
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(stage.width),
-                                                    static_cast<int>(stage.height));
-    cairo_t* cr = cairo_create(s);
-    stage.renderFrame(cr, 1.0);
-    cairo_destroy(cr);
-    std::error_code ec;
-    auto parent = std::filesystem::path(file).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    bool ok = cairo_surface_write_to_png(s, file.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(s);
-    return ok;
-}
-
 namespace {
 
 // The root clip: the stage's first child.

@@ -57,8 +57,6 @@ Json describeTree(const DisplayObject& o);
 int runScenario(const std::string& file, std::ostream& out, const ScenarioOptions& options = {});
 int runScenarioText(const std::string& text, std::ostream& out, const ScenarioOptions& options = {});
 int runScenarioStream(std::istream& in, std::ostream& out, const ScenarioOptions& options = {});
-// Writes the stage as it looks now, at scale 1.
-bool writeStagePng(const std::string& file);
 
 int runWindow();
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "runtime/host/FrameLoop.h"
@@ -38,13 +39,19 @@ TEST_F(RenderStill, TheTreeIsTheSameBeforeAndAfterAFrameIsDrawn) {
              tick(20);
          }},
     };
-    const std::string shot = (dataDir / "frame.png").string();
+    // Drawn as a run's `shot` draws, through the runtime's retained renderer (and a full redraw beside it),
+    // between two looks at the tree.
+    const std::string script = "tree\nshot " + (dataDir / "frame.png").string() + "\ntree\n";
     for (const auto& s : steps) {
         SCOPED_TRACE(s.where);
         s.go();
-        const std::string before = rt::describeTree(*root).dump();
-        ASSERT_TRUE(rt::writeStagePng(shot));
-        EXPECT_EQ(rt::describeTree(*root).dump(), before);
+        std::ostringstream out;
+        ASSERT_EQ(rt::runScenarioText(script, out, {.checkDamage = true}), 0);
+        std::istringstream lines(out.str());
+        std::string before, after;
+        ASSERT_TRUE(std::getline(lines, before) && std::getline(lines, after)) << out.str();
+        EXPECT_NE(before.find("\"children\""), std::string::npos) << before;
+        EXPECT_EQ(after, before);
     }
 }
 
