@@ -9,6 +9,7 @@
 #include "runtime/display/Renderer.h"
 #include "runtime/host/FrameLoop.h"
 #include "runtime/host/Host.h"
+#include "runtime/io/Sound.h"
 #include "runtime/util/Report.h"
 
 namespace rt {
@@ -230,6 +231,9 @@ int runWindow() {
             }
         }
     }
+    // The sound device goes while SDL still knows it: SDL_Quit closes it too, and the runtime, shutting
+    // the output down again later, would otherwise close an id SDL has already let go.
+    rt.sound().shutDown();
     SDL_Quit();
     return status;
 }

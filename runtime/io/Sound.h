@@ -127,7 +127,8 @@ public:
     // No device: the output is mixed only when mix() is called, which stands for the device's thread
     // (tests of what the mixing gives, sample by sample).
     void pullByHand();
-    // Stops every stream and closes the device; the next load opens one again.
+    // Stops every stream and closes the device; the next load opens one again. Once shut, a second call
+    // does nothing (the window host shuts the output down before SDL goes, the runtime again at its end).
     void shutDown();
 
     const char* name() const;

@@ -616,4 +616,33 @@ TEST_F(IoClock, DeviceOutputLoopsWithoutAGapAndReportsEndsOnTheMainThread) {
     EXPECT_EQ(wrong, out.size()) << "frame " << (wrong - start) / 2 << " of the loop";
 }
 
+// The window host at exit: the sound device is closed before SDL goes (which would close it too), so the
+// runtime's own shutdown later finds nothing left to close.
+TEST_F(IoClock, TheWindowHostClosesTheSoundDeviceBeforeSDLGoes) {
+    copyFixture(kTone, "t.mp3");
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    auto& loop = Runtime::current().loop();
+    loop.headless = false;  // as the window host runs, from the load on
+    Runtime::current().sound().shutDown();
+    std::string whilePlaying;
+    std::shared_ptr<SoundChannel> playing;
+    Sound::load("t.mp3", [&](std::shared_ptr<Sound> s) {
+        if (s) playing = s->play(1.0);
+        whilePlaying = Sound::output();
+        Runtime::current().application().exit();
+    });
+    loop.addTimer(20000, [] { Runtime::current().application().exit(); });  // should the load never come
+    EXPECT_EQ(runWindow(), 0);
+    EXPECT_EQ(whilePlaying, "device");
+    ASSERT_NE(playing, nullptr);
+    EXPECT_FALSE(playing->playing());
+    EXPECT_STREQ(Sound::output(), "unopened");
+    Runtime::current().sound().shutDown();  // as the runtime does at its end: nothing more to close
+    EXPECT_STREQ(Sound::output(), "unopened");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "");
+    ::unsetenv("SDL_VIDEODRIVER");
+    loop.headless = true;
+}
+
 }  // namespace
