@@ -11,7 +11,7 @@
 #include "runtime/Runtime.h"
 #include "runtime/host/FrameLoop.h"
 #include "runtime/io/LoadWorker.h"
-#include "runtime/io/TextLoader.h"
+#include "runtime/util/Files.h"
 #include "runtime/util/Report.h"
 
 namespace rt {

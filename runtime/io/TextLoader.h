@@ -4,8 +4,6 @@
 #include <functional>
 #include <string>
 
-#include "runtime/util/Files.h"
-
 namespace rt {
 
 // Reads appPath(relativePath) whole on the runtime's loader worker; `done` gets the bytes as they are in

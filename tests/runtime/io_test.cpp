@@ -27,6 +27,7 @@
 #include "runtime/host/Host.h"
 #include "runtime/io/Sound.h"
 #include "runtime/io/TextLoader.h"
+#include "runtime/util/Files.h"
 #include "runtime/util/Paths.h"
 #include "tests/runtime/blocking.h"
 #include "shell/App.h"
