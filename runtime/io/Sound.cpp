@@ -232,9 +232,13 @@ void SoundOutput::pullByHand() {
     mode_ = Mode::Pulled;
 }
 
-void SoundOutput::shutDown() {
-    auto all = playing_;
+void SoundOutput::stopPlaying() {
+    auto all = playing_;  // each stop takes its channel out of the list
     for (auto& c : all) c->stop();
+}
+
+void SoundOutput::shutDown() {
+    stopPlaying();
     answering_.reset();
     if (device_) {
         SDL_CloseAudioDevice(device_);  // waits for a buffer being mixed
@@ -397,10 +401,7 @@ std::shared_ptr<SoundChannel> SoundChannel::current() {
     return c && c->playing_ ? c : nullptr;
 }
 
-void SoundChannel::stopAll() {
-    auto all = soundOutput().playing_;
-    for (auto& c : all) c->stop();
-}
+void SoundChannel::stopAll() { soundOutput().stopPlaying(); }
 
 SoundChannel::~SoundChannel() = default;
 

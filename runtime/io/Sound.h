@@ -143,6 +143,7 @@ private:
     enum class Mode { Unopened, Device, Silent, Pulled };
 
     void openDevice();
+    void stopPlaying();
     bool streaming() const;
     void addStream(const std::shared_ptr<SoundStream>& s);
     void removeStream(const std::shared_ptr<SoundStream>& s);
