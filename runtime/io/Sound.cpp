@@ -342,18 +342,20 @@ std::shared_ptr<SoundChannel> Sound::play(double gain) {
     ++out.plays_;
 
     if (mp3_ && out.streaming()) {
+        // The stream becomes this play's: its end is reported to this channel.
+        auto takeFor = [&](SoundStream& s) {
+            s.channel = c;
+            s.token = c->token_;
+            s.end = loop.startWork(0);
+            s.gain = static_cast<float>(c->gain_);
+        };
         std::shared_ptr<SoundStream> s;
         if (out.answering_ && out.answering_->sound == this) s = std::move(out.answering_);
         if (s) {
-            // The replay of a loop: the stream has already gone on from the start; it becomes this play's.
+            // The replay of a loop: the stream has already gone on from the start.
             std::lock_guard<std::mutex> lock(out.mixMutex_);
             if (s->failed) s.reset();
-            else {
-                s->channel = c;
-                s->token = c->token_;
-                s->end = loop.startWork(0);
-                s->gain = static_cast<float>(c->gain_);
-            }
+            else takeFor(*s);
         }
         if (!s) {
             s = std::make_shared<SoundStream>();
@@ -363,10 +365,8 @@ std::shared_ptr<SoundChannel> Sound::play(double gain) {
             s->mh = openDecoder(s->file, error);
             if (s->mh) {
                 s->pcm.resize(kDecodeFrames * SoundOutput::kChannels);
-                s->gain = s->applied = static_cast<float>(c->gain_);
-                s->channel = c;
-                s->token = c->token_;
-                s->end = loop.startWork(0);
+                takeFor(*s);
+                s->applied = s->gain;
                 out.addStream(s);
             } else {
                 rt::report("cannot play " + path_ + ": " + error);
