@@ -121,25 +121,21 @@ std::string uriOf(const std::string& path) {
 // WAL mode is read with its log when the log's index can be had, else (with no log left, as after a
 // close) as the unchanging file it is there.
 sqlite3* openReadOnly(const std::string& file, Shape& shape) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_extended_result_codes(db, 1);
-        shape = shapeOf(db);
-        if (shape != Shape::Unreadable) return db;
-    }
-    sqlite3_close_v2(db);
-    db = nullptr;
+    auto tryOpen = [&](const std::string& name, int flags) -> sqlite3* {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | flags, nullptr) == SQLITE_OK) {
+            sqlite3_extended_result_codes(db, 1);
+            shape = shapeOf(db);
+            if (shape != Shape::Unreadable) return db;
+        }
+        sqlite3_close_v2(db);
+        return nullptr;
+    };
+    if (sqlite3* db = tryOpen(file, 0)) return db;
     std::error_code ec;
     const auto log = fs::file_size(file + "-wal", ec);
     if (!ec && log > 0) return nullptr;  // the log may hold the newest values: the file alone is not the store
-    if (sqlite3_open_v2((uriOf(file) + "?immutable=1").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                        nullptr) == SQLITE_OK) {
-        sqlite3_extended_result_codes(db, 1);
-        shape = shapeOf(db);
-        if (shape != Shape::Unreadable) return db;
-    }
-    sqlite3_close_v2(db);
-    return nullptr;
+    return tryOpen(uriOf(file) + "?immutable=1", SQLITE_OPEN_URI);
 }
 
 // Moves the file (with its write-ahead log and index, so the copy opens as it was) to the first free
