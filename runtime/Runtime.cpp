@@ -69,6 +69,8 @@ Runtime* Runtime::active() { return g_current; }
 
 Stage& Runtime::stage() { return loop_->stage(); }
 
+int Runtime::frameRate() const { return loop_->frameRate(); }
+
 void Runtime::closeStores() { stores_->closeAll(); }
 
 void Runtime::setAppDir(const std::string& dir) { config_.appDir = dir; }

@@ -85,7 +85,7 @@ public:
 
     const std::string& appName() const { return config_.appName; }
     const std::string& windowTitle() const { return config_.windowTitle; }
-    int frameRate() const { return config_.frameRate; }
+    int frameRate() const;  // the loop's clock
     double stageWidth() const { return config_.stageWidth; }
     double stageHeight() const { return config_.stageHeight; }
     const FontTable& fontTable() const { return config_.fonts; }
