@@ -71,8 +71,6 @@ Stage& Runtime::stage() { return loop_->stage(); }
 
 int Runtime::frameRate() const { return loop_->frameRate(); }
 
-void Runtime::closeStores() { stores_->closeAll(); }
-
 void Runtime::setAppDir(const std::string& dir) { config_.appDir = dir; }
 
 const std::string& Runtime::dataDir() {

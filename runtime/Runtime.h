@@ -98,9 +98,6 @@ public:
     const std::string& dataDir();
     void setDataDir(const std::string& dir) { config_.dataDir = dir; }
 
-    // Makes every store's queued writes and folds them into its file; a store used after it opens again.
-    void closeStores();
-
     FrameLoop& loop() { return *loop_; }
     Stage& stage();
     Application& application() { return *application_; }

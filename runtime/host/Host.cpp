@@ -16,6 +16,7 @@
 #include "runtime/Runtime.h"
 #include "runtime/display/Renderer.h"
 #include "runtime/host/FrameLoop.h"
+#include "runtime/io/Store.h"
 #include "runtime/timeline/Clip.h"
 #include "runtime/util/Files.h"
 #include "runtime/util/Report.h"
@@ -476,7 +477,7 @@ int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>&
                        : piped           ? runScenarioStream(std::cin, std::cout, driving)
                                          : runScenarioText(scenario, std::cout, driving);
     // However the app ended, the stores' queued writes are made and folded into their files first.
-    rt.closeStores();
+    LocalStore::closeAll();
     return status;
 }
 
