@@ -70,9 +70,9 @@ bool parseHostOptions(int argc, char** argv, HostOptions& o) {
         if (a == "--headless") {
             o.headless = true;
         } else if (a == "--render-every-tick") {
-            o.renderEveryTick = true;
+            o.driving.renderEveryTick = true;
         } else if (a == "--check-damage") {
-            o.checkDamage = true;
+            o.driving.checkDamage = true;
         } else if (a == "--scenario") {
             if (!value(o.scenario)) return false;
         } else if (a == "--app-dir") {
@@ -472,10 +472,9 @@ int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>&
     std::string scenario;
     if (options.headless && !piped && !readScenario(options.scenario, scenario)) return 2;
     loop.stage().addChild(makeRoot());
-    const ScenarioOptions driving{options.renderEveryTick, options.checkDamage};
     const int status = !options.headless ? runWindow()
-                       : piped           ? runScenarioStream(std::cin, std::cout, driving)
-                                         : runScenarioText(scenario, std::cout, driving);
+                       : piped           ? runScenarioStream(std::cin, std::cout, options.driving)
+                                         : runScenarioText(scenario, std::cout, options.driving);
     // However the app ended, the stores' queued writes are made and folded into their files first.
     LocalStore::closeAll();
     return status;

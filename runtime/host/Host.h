@@ -9,6 +9,14 @@
 
 namespace rt {
 
+// How the scenario driver renders.
+struct ScenarioOptions {
+    bool renderEveryTick = false;  // render after every tick, not only for `shot`
+    // Renders after every tick and draws the whole stage afresh beside it; the run fails at the first
+    // tick where the two differ.
+    bool checkDamage = false;
+};
+
 struct HostOptions {
     bool headless = false;
     std::string scenario;   // headless: the scenario file
@@ -17,16 +25,7 @@ struct HostOptions {
     std::string arch;       // overrides the reported processor architecture
     int loadLatency = 1;    // headless: ticks before a file load completes
     std::string describe;   // a library class to describe, instead of running
-    bool renderEveryTick = false;  // headless: render after every tick, not only for `shot`
-    bool checkDamage = false;      // headless: after every tick, the retained frame must equal a full redraw
-};
-
-// How the scenario driver renders.
-struct ScenarioOptions {
-    bool renderEveryTick = false;
-    // Renders after every tick and draws the whole stage afresh beside it; the run fails at the first
-    // tick where the two differ.
-    bool checkDamage = false;
+    ScenarioOptions driving;  // headless: how the scenario driver renders
 };
 
 // Parses the command line; returns false (after one line on standard error) on a bad option.
