@@ -6,10 +6,14 @@
 
 namespace rt {
 
-void Reporter::say(const std::string& message) const {
-    if (prefix_.empty()) std::fprintf(stderr, "%s\n", message.c_str());
-    else std::fprintf(stderr, "%s: %s\n", prefix_.c_str(), message.c_str());
+namespace {
+void sayLine(const std::string& prefix, const std::string& message) {
+    if (prefix.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+    else std::fprintf(stderr, "%s: %s\n", prefix.c_str(), message.c_str());
 }
+}  // namespace
+
+void Reporter::say(const std::string& message) const { sayLine(prefix_, message); }
 
 void Reporter::sayOnce(const std::string& what, const std::string& message) {
     {
@@ -21,12 +25,12 @@ void Reporter::sayOnce(const std::string& what, const std::string& message) {
 
 void report(const std::string& message) {
     if (Runtime* r = Runtime::active()) r->reporter().say(message);
-    else Reporter("").say(message);
+    else sayLine("", message);
 }
 
 void reportOnce(const std::string& what, const std::string& message) {
     if (Runtime* r = Runtime::active()) r->reporter().sayOnce(what, message);
-    else Reporter("").say(message);
+    else sayLine("", message);
 }
 
 }  // namespace rt
