@@ -226,9 +226,9 @@ private:
     static constexpr double kPanelShownY = 465, kPanelHiddenY = 700;
     void slidePanel(rt::DisplayObject* panel, double from, double to, bool hideAtEnd);
     // What a translation box shows of the text last put into it: all of it, or the start the panel holds.
+    // It starts as the empty text, which shows whole.
     struct BoxText {
         std::string text, shown;
-        bool measured = false;
     };
     void showInBox(const std::string& path, const std::string& text, BoxText& last);
     BoxText engShown_, hindiShown_;

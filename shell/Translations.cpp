@@ -87,7 +87,7 @@ void RootClip::showInBox(const std::string& path, const std::string& text, BoxTe
     auto* box = obj<rt::RichText>(path);
     if (!box) return;
     // Every load and every tap puts the same texts in again: measure each text once.
-    if (!last.measured || last.text != text) last = {text, panelPart(*box, text), true};
+    if (last.text != text) last = {text, panelPart(*box, text)};
     box->setText(last.shown);
 }
 
