@@ -28,26 +28,12 @@
 #include "runtime/io/TextLoader.h"
 #include "runtime/timeline/Clip.h"
 #include "shell/App.h"
+#include "tests/support/scratch_dir.h"
 
 using namespace rt;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A folder of the test's own, removed when it ends.
-struct Scratch {
-    fs::path dir = fs::temp_directory_path() /
-                   ("pelumara-context-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    Scratch() {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
 
 RuntimeConfig configFor(const fs::path& appDir) {
     RuntimeConfig c = shell::runtimeConfig(appDir.string());
@@ -82,10 +68,10 @@ TEST(RuntimeContext, TakesItsStageAndClockFromItsSettings) {
         int64_t fadeDone, timerFired;
     };
     const Case cases[] = {{960, 640, 24, 12, 6}, {480, 800, 12, 6, 3}, {100, 50, 50, 25, 13}};
-    Scratch scratch;
+    ScratchDir scratch("context");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
-        RuntimeConfig config = configFor(scratch.dir);
+        RuntimeConfig config = configFor(scratch.path);
         config.stageWidth = c.width;
         config.stageHeight = c.height;
         config.frameRate = c.rate;
@@ -109,8 +95,8 @@ TEST(RuntimeContext, TakesItsStageAndClockFromItsSettings) {
 }
 
 TEST(RuntimeContext, ReportsGoOutUnderTheAppsName) {
-    Scratch scratch;
-    RuntimeConfig config = configFor(scratch.dir);
+    ScratchDir scratch("context");
+    RuntimeConfig config = configFor(scratch.path);
     config.appName = "somename";
     Runtime runtime(config);
     testing::internal::CaptureStderr();
@@ -125,13 +111,13 @@ TEST(RuntimeContext, LetsGoOfEverythingItHoldsWhenItEnds) {
     // Objects that nothing but the runtime holds: on the stage, in a running tween and fade, in a
     // self-held timer, in a load not yet delivered, in a clip's frame script, in the surfaces the renderer
     // drew into (its buffer and the raster it keeps of art).
-    Scratch scratch;
+    ScratchDir scratch("context");
     std::vector<std::weak_ptr<void>> held;
     size_t clipsAlive = 0;
     {
-        Runtime runtime(configFor(scratch.dir));
-        fs::create_directories(scratch.dir / "texts");
-        std::ofstream(scratch.dir / "texts" / "a.txt") << "a";
+        Runtime runtime(configFor(scratch.path));
+        fs::create_directories(scratch.path / "texts");
+        std::ofstream(scratch.path / "texts" / "a.txt") << "a";
         runtime.loop().loadLatency = 50;
 
         auto onStage = make<Clip>(10);
@@ -188,17 +174,17 @@ TEST(RuntimeContext, LetsGoOfEverythingItHoldsWhenItEnds) {
 
 TEST(RuntimeContext, ClosesItsStoresWithTheLogFoldedIn) {
     // A store still held when the runtime ends: its file alone holds what was flushed, with no log beside it.
-    Scratch scratch;
+    ScratchDir scratch("context");
     std::shared_ptr<LocalStore> kept;
     {
-        Runtime runtime(configFor(scratch.dir));
+        Runtime runtime(configFor(scratch.path));
         kept = LocalStore::open("favourite2");
         kept->set("fc3", int64_t{4});
         kept->set("CF0", std::string("A1V5"));
         ASSERT_TRUE(kept->flush());
         kept->set("fc3", int64_t{9});  // never flushed
     }
-    const fs::path file = scratch.dir / "favourite2.sqlite";
+    const fs::path file = scratch.path / "favourite2.sqlite";
     const fs::path wal = file.string() + "-wal";
     EXPECT_TRUE(!fs::exists(wal) || fs::file_size(wal) == 0) << "the log is folded into the database";
 
@@ -215,16 +201,16 @@ TEST(RuntimeContext, ClosesItsStoresWithTheLogFoldedIn) {
     EXPECT_EQ(kept->get("fc3"), LocalStore::Value{int64_t{9}});
     EXPECT_TRUE(kept->flush());
     kept.reset();
-    Runtime again(configFor(scratch.dir));
+    Runtime again(configFor(scratch.path));
     EXPECT_EQ(LocalStore::open("favourite2")->get("fc3"), LocalStore::Value{int64_t{9}});
 }
 
 // ---- the loader worker ----
 
 TEST(LoaderWorker, AJobThatThrowsIsAFailedLoadThatHoldsUpNoneAfterIt) {
-    Scratch scratch;
-    Runtime runtime(configFor(scratch.dir));
-    std::ofstream(scratch.dir / "after.txt") << "after";
+    ScratchDir scratch("context");
+    Runtime runtime(configFor(scratch.path));
+    std::ofstream(scratch.path / "after.txt") << "after";
     std::vector<std::string> done;
     testing::internal::CaptureStderr();
     auto& loop = runtime.loop();
@@ -241,8 +227,8 @@ TEST(LoaderWorker, AJobThatThrowsIsAFailedLoadThatHoldsUpNoneAfterIt) {
 TEST(LoaderWorker, EveryJobRunsOnOneThreadAndIsLetGoOnTheMainThread) {
     // Whether the load succeeds, fails or throws, what its job holds dies on the main thread.
     enum class Outcome { Completes, Fails, Throws };
-    Scratch scratch;
-    Runtime runtime(configFor(scratch.dir));
+    ScratchDir scratch("context");
+    Runtime runtime(configFor(scratch.path));
     const auto mainThread = std::this_thread::get_id();
     std::vector<std::thread::id> ranOn;
     std::mutex ranMutex;
@@ -272,9 +258,9 @@ TEST(LoaderWorker, EveryJobRunsOnOneThreadAndIsLetGoOnTheMainThread) {
 }
 
 TEST(LoaderWorker, AHeadlessTickGivesUpOnWorkThatNeverFinishes) {
-    Scratch scratch;
-    Runtime runtime(configFor(scratch.dir));
-    std::ofstream(scratch.dir / "later.txt") << "later";
+    ScratchDir scratch("context");
+    Runtime runtime(configFor(scratch.path));
+    std::ofstream(scratch.path / "later.txt") << "later";
     auto& loop = runtime.loop();
     loop.loadWaitSeconds = 0.05;
     auto stuck = loop.startWork();  // finished by nobody
@@ -299,14 +285,14 @@ TEST(LoaderWorker, AHeadlessTickGivesUpOnWorkThatNeverFinishes) {
 }
 
 TEST(LoaderWorker, TheRuntimeEndsWhileAJobRunsAndDropsTheJobsBehindIt) {
-    Scratch scratch;
+    ScratchDir scratch("context");
     std::atomic<bool> started{false}, release{false};
     std::atomic<int> ran{0};
     auto held = std::make_shared<int>(0);
     std::weak_ptr<int> watch = held;
     std::thread releaser;
     {
-        Runtime runtime(configFor(scratch.dir));
+        Runtime runtime(configFor(scratch.path));
         runtime.loader().submit(runtime.loop().startWork(), [&]() -> std::function<void()> {
             started = true;
             while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));

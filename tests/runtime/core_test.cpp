@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "runtime/util/Paths.h"
 #include "tests/runtime/blocking.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 using namespace rt;
 using Log = std::vector<std::string>;
@@ -55,13 +57,6 @@ std::shared_ptr<Container> group(const std::string& name, double x = 0, double y
 // Every test starts in a runtime of its own: a new stage and clock, with no exit pending.
 class Core : public RuntimeFixture {
 protected:
-    void TearDown() override {
-        if (!scratch_.empty()) {
-            std::error_code ec;
-            fs::remove_all(scratch_, ec);
-        }
-    }
-
     static void pointer(InputEvent::Type t, double x, double y) { Runtime::current().loop().queueInput({t, x, y}); }
     // Press and release at one point, dispatched in one tick.
     static void tapAt(double x, double y) {
@@ -72,17 +67,12 @@ protected:
 
     // A unique scratch folder for this test, removed when it ends.
     fs::path scratch() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string leaf = "pelumara-core-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" +
-                           info->name();
-        std::replace(leaf.begin(), leaf.end(), '/', '_');
-        scratch_ = fs::temp_directory_path() / leaf;
-        fs::create_directories(scratch_);
-        return scratch_;
+        if (!scratch_) scratch_.emplace("core");
+        return scratch_->path;
     }
 
 private:
-    fs::path scratch_;
+    std::optional<ScratchDir> scratch_;
 };
 
 // ---------------------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/program_run.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -22,22 +23,14 @@ ProgramRun runProgram(const std::string& env, const std::string& args, int secon
 
 class HostCommandLine : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("pelumara-host-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { fs::create_directories(dir_ / "data"); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     // The options every run gets: the repository's app and a data folder of the test's own.
     std::string common() const {
         return std::string("--app-dir '") + PELUMARA_SOURCE_DIR + "/app' --data-dir '" + path("data") + "'";
     }
-    fs::path dir_;
+    const ScratchDir scratch_{"host"};
+    const fs::path dir_ = scratch_.path;
 };
 
 TEST_F(HostCommandLine, BadOptionsAndScenariosThatCannotBeReadRunNothingAndExitTwo) {

@@ -32,6 +32,7 @@
 #include "tests/runtime/blocking.h"
 #include "shell/App.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 using namespace rt;
 namespace fs = std::filesystem;
@@ -43,17 +44,7 @@ const std::string kTone = "tone-half-second.mp3";
 
 class IoClock : public RuntimeFixture {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("pelumara-io-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        setAppDir(dir_.string());
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { setAppDir(dir_.string()); }
     void write(const std::string& name, const std::string& bytes) const {
         fs::create_directories((dir_ / name).parent_path());
         std::ofstream(dir_ / name, std::ios::binary) << bytes;
@@ -78,7 +69,8 @@ protected:
         return r.music ? r.music().dump() : "";
     }
 
-    fs::path dir_;
+    const ScratchDir scratch_{"io"};
+    const fs::path dir_ = scratch_.path;
 };
 
 TEST_F(IoClock, LoadsCompleteInRequestOrderAfterTheLatencyWithTheBytesAsTheyAre) {

@@ -20,6 +20,7 @@
 #include "runtime/io/Store.h"
 #include "runtime/util/Paths.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 using namespace rt;
 namespace fs = std::filesystem;
@@ -29,18 +30,7 @@ namespace {
 
 class StoreDevice : public RuntimeFixture {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("pelumara-store-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        setDataDir(dir_.string());
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, ec);
-        fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { setDataDir(dir_.string()); }
     fs::path file(const std::string& name = "favourite2") const { return dir_ / (name + ".sqlite"); }
     static std::string bytesOf(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -97,7 +87,8 @@ protected:
         for (const auto& [k, v] : values) s->set(k, v);
         ASSERT_TRUE(s->flush());
     }
-    fs::path dir_;
+    const ScratchDir scratch_{"store"};
+    const fs::path dir_ = scratch_.path;
 };
 
 size_t lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
