@@ -318,19 +318,17 @@ void Renderer::drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r) {
     cairo_clip(cr);
     cairo_scale(cr, scale_, scale_);
     const DisplayObject* top = occluder(stage, r);
-    if (!top) {
-        // As a fresh frame starts: nothing, then the stage's colour.
+    RenderContext rc{cr, scale_, &r, top ? top->drawn_.firstOrder : 0, &rasters_};
+    if (top) {
+        stage.render(rc);
+    } else {
+        // As a fresh frame starts: nothing, then the stage's colour and all that lies on it.
         cairo_save(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr);
         cairo_restore(cr);
-        const uint32_t bg = stage.backgroundColor;
-        cairo_set_source_rgb(cr, ((bg >> 16) & 255) / 255.0, ((bg >> 8) & 255) / 255.0, (bg & 255) / 255.0);
-        cairo_rectangle(cr, 0, 0, stage.width, stage.height);
-        cairo_fill(cr);
+        stage.renderContent(rc);
     }
-    RenderContext rc{cr, scale_, &r, top ? top->drawn_.firstOrder : 0, &rasters_};
-    stage.render(rc);
     cairo_restore(cr);
 }
 
