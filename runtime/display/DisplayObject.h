@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,10 @@ struct DrawRecord {
     uint64_t content = 0;
     uint32_t firstOrder = 0, lastOrder = 0;  // paint order of the leaves it holds
 };
+
+// Folds a value into a running hash: content stamps made of several fields, the renderer's record of
+// the alphas and masks above an object.
+inline uint64_t mixHash(uint64_t h, uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
 
 class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {
 public:

@@ -14,13 +14,12 @@ constexpr int kMargin = 2;
 // Rasters larger than this are not kept: such art is drawn from its vectors.
 constexpr long kMaxRasterPixels = 4L << 20;
 
-uint64_t mix(uint64_t h, uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
 uint64_t bitsOf(double d) {
     uint64_t u;
     std::memcpy(&u, &d, sizeof u);
     return u;
 }
-uint64_t mix(uint64_t h, double v) { return mix(h, bitsOf(v)); }
+uint64_t mix(uint64_t h, double v) { return mixHash(h, bitsOf(v)); }
 
 double pixelScaleOf(const Matrix& m) { return std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d)); }
 

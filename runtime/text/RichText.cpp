@@ -94,7 +94,7 @@ bool TextField::describeText(Json& out) const {
 
 uint64_t TextField::contentStamp() const {
     uint64_t h = DisplayObject::contentStamp();
-    auto add = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    auto add = [&h](size_t v) { h = mixHash(h, v); };
     add(std::hash<std::string>{}(text_));
     add(std::hash<std::string>{}(defaultFormat.family));
     for (double v : {width, height, defaultFormat.size, defaultFormat.indent}) add(std::hash<double>{}(v));
