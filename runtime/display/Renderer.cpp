@@ -51,6 +51,10 @@ void RasterCache::trim() {
         if (it->alive.expired()) drop(it);
         it = next;
     }
+    evictOverLimit();
+}
+
+void RasterCache::evictOverLimit() {
     while (bytes_ > maxBytes_ && order_.size() > 1) drop(std::prev(order_.end()));
 }
 
@@ -116,7 +120,7 @@ bool RasterCache::draw(const DisplayObject& o, RenderContext& rc, double alpha) 
         index_[&o] = order_.begin();
         bytes_ += n.bytes;
         ++stats_.rasterised;
-        while (bytes_ > maxBytes_ && order_.size() > 1) drop(std::prev(order_.end()));
+        evictOverLimit();
         e = &order_.front();
     }
     const double x = ix + e->ox, y = iy + e->oy;

@@ -50,6 +50,8 @@ private:
         size_t bytes = 0;
     };
     void drop(std::list<Entry>::iterator it);
+    // The least recently used go until the rest fit the limit; the newest always stays.
+    void evictOverLimit();
     std::list<Entry> order_;  // most recently used first
     std::unordered_map<const DisplayObject*, std::list<Entry>::iterator> index_;
     size_t bytes_ = 0, maxBytes_ = 32u << 20;
