@@ -85,24 +85,27 @@ struct PixelRect {
     }
     // The pixels a rectangle touches, widened by `margin` pixels on every side.
     static PixelRect covering(const Rect& r, int margin = 0) {
-        if (r.empty() || !std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) || !std::isfinite(r.height))
-            return {};
-        double l = std::floor(r.x) - margin, t = std::floor(r.y) - margin;
-        double rr = std::ceil(r.x + r.width) + margin, b = std::ceil(r.y + r.height) + margin;
-        constexpr double lim = 1 << 28;
-        l = std::clamp(l, -lim, lim), t = std::clamp(t, -lim, lim), rr = std::clamp(rr, -lim, lim), b = std::clamp(b, -lim, lim);
-        return {static_cast<int>(l), static_cast<int>(t), static_cast<int>(rr - l), static_cast<int>(b - t)};
+        if (!usable(r)) return {};
+        return fromEdges(std::floor(r.x) - margin, std::floor(r.y) - margin, std::ceil(r.x + r.width) + margin,
+                         std::ceil(r.y + r.height) + margin);
     }
     // The pixels a rectangle covers whole, less `margin` pixels on every side.
     static PixelRect inside(const Rect& r, int margin = 0) {
-        if (r.empty() || !std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) || !std::isfinite(r.height))
-            return {};
+        if (!usable(r)) return {};
+        PixelRect p = fromEdges(std::ceil(r.x) + margin, std::ceil(r.y) + margin, std::floor(r.x + r.width) - margin,
+                                std::floor(r.y + r.height) - margin);
+        return p.empty() ? PixelRect{} : p;
+    }
+
+private:
+    static bool usable(const Rect& r) {
+        return !r.empty() && std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+    }
+    // Whole-pixel edges, held within a range where the sums stay in an int.
+    static PixelRect fromEdges(double l, double t, double r, double b) {
         constexpr double lim = 1 << 28;
-        double l = std::clamp(std::ceil(r.x) + margin, -lim, lim), t = std::clamp(std::ceil(r.y) + margin, -lim, lim);
-        double rr = std::clamp(std::floor(r.x + r.width) - margin, -lim, lim);
-        double b = std::clamp(std::floor(r.y + r.height) - margin, -lim, lim);
-        if (rr <= l || b <= t) return {};
-        return {static_cast<int>(l), static_cast<int>(t), static_cast<int>(rr - l), static_cast<int>(b - t)};
+        l = std::clamp(l, -lim, lim), t = std::clamp(t, -lim, lim), r = std::clamp(r, -lim, lim), b = std::clamp(b, -lim, lim);
+        return {static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l), static_cast<int>(b - t)};
     }
 };
 
