@@ -13,6 +13,7 @@
 #include <string>
 
 #include "FrameRatio.h"
+#include "TempDir.h"
 #include "runtime/display/Renderer.h"
 #include "runtime/text/Text.h"
 #include "runtime/host/FrameLoop.h"
@@ -30,22 +31,9 @@ namespace {
 constexpr int kW = 960, kH = 640;
 namespace fs = std::filesystem;
 
-// A folder of the run's own under the system's temporary folder, gone at the end.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "pelumara-bench-XXXXXX").string();
-        path = mkdtemp(t.data()) ? fs::path(t) : fs::temp_directory_path();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 // A headless runtime of its own with a fresh root clip, a data folder of its own and a retained frame buffer.
 struct Player {
-    TempDir data;
+    bench::TempDir data;
     rt::Runtime runtime{shell::runtimeConfig(PELUMARA_SOURCE_DIR "/app")};
     std::shared_ptr<shell::RootClip> root;
     rt::Renderer& renderer = runtime.renderer();
@@ -128,7 +116,7 @@ BENCHMARK(BM_WholeHymn)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The program from its start to its first frame written, headless.
 void BM_StartToFirstFrame(benchmark::State& state) {
-    TempDir dir;
+    bench::TempDir dir;
     const std::string scenario = (dir.path / "first.scn").string(), shot = (dir.path / "first.png").string();
     std::ofstream(scenario) << "frames 1\nshot " << shot << "\n";
     const std::string dataDir = (dir.path / "data").string();

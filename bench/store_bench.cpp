@@ -2,31 +2,19 @@
 // every change of verse, waited for; what the tick that asks for that write pays, the write itself being
 // the writer thread's; and the read of the same store at the player screen's entry.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-
+#include "TempDir.h"
 #include "runtime/io/Store.h"
 #include "runtime/Runtime.h"
 #include "shell/App.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // A runtime whose stores live in a folder of their own.
 struct DataDir {
-    fs::path dir = fs::temp_directory_path() / ("pelumara-store-bench-" + std::to_string(::getpid()));
+    bench::TempDir dir{"pelumara-store-bench"};
     rt::Runtime runtime{shell::runtimeConfig(PELUMARA_SOURCE_DIR "/app")};
-    DataDir() {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        runtime.setDataDir(dir.string());
-    }
-    ~DataDir() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    DataDir() { runtime.setDataDir(dir.path.string()); }
 };
 
 // "fc3", then chapter, verse and key of entries 0..15, and one more entry's verse: 50 keys.
