@@ -76,8 +76,7 @@ struct FontRegistry::Set {
     std::string symbolFamily;
     unsigned generation = 0;
     std::set<std::string> warned;
-    std::set<std::string> registered;  // class names, against `registeredDir`
-    std::string registeredDir;
+    std::set<std::string> registered;  // class names, made good against these files
 
     void release() {
         if (map) {
@@ -142,6 +141,7 @@ void build(FontRegistry::Set& set, const FontTable& table, const std::string& di
     set.files.clear();
     set.known.clear();
     set.symbolFamily.clear();
+    set.registered.clear();
     set.dir = dir;
     ++set.generation;
 
@@ -259,10 +259,6 @@ bool FontRegistry::registerFont(const std::string& className) {
         return false;
     }
     Set& set = ready();
-    if (set.registeredDir != set.dir) {
-        set.registered.clear();
-        set.registeredDir = set.dir;
-    }
     if (set.registered.count(className)) return true;
     std::string file = resolve(c->family, c->bold);
     bool ok = c->file.empty() ? !set.symbolFamily.empty() : std::filesystem::path(file).filename() == c->file;
@@ -277,7 +273,7 @@ bool FontRegistry::registerFont(const std::string& className) {
 
 bool FontRegistry::isRegistered(const std::string& className) {
     Set& set = ready();
-    return set.registeredDir == set.dir && set.registered.count(className) > 0;
+    return set.registered.count(className) > 0;
 }
 
 std::string FontRegistry::resolve(const std::string& family, bool bold) {
