@@ -83,12 +83,8 @@ public:
     // The context that exists now, or null (for work that may outlive it, such as a destructor).
     static Runtime* active();
 
-    const std::string& appName() const { return config_.appName; }
     const std::string& windowTitle() const { return config_.windowTitle; }
     int frameRate() const;  // the loop's clock
-    double stageWidth() const { return config_.stageWidth; }
-    double stageHeight() const { return config_.stageHeight; }
-    const FontTable& fontTable() const { return config_.fonts; }
 
     // The app's folder; changing it rebuilds the font set on its next use.
     const std::string& appDir() const { return config_.appDir; }
