@@ -9,7 +9,7 @@ namespace rt {
 Stage* DisplayObject::stage() const {
     const DisplayObject* o = this;
     while (o->parent_) o = o->parent_;
-    return dynamic_cast<Stage*>(const_cast<DisplayObject*>(o));
+    return const_cast<DisplayObject*>(o)->asStage();
 }
 
 bool DisplayObject::visibleOnStage() const {
@@ -66,7 +66,7 @@ bool toLocal(const DisplayObject& o, Point inParent, Point& local) {
 bool covers(const DisplayObject& o, Point inParent) {
     Point local;
     if (!o.visible || !o.maskAdmits(inParent) || !toLocal(o, inParent, local)) return false;
-    if (auto* c = dynamic_cast<const Container*>(&o)) {
+    if (const Container* c = o.asContainer()) {
         for (const auto& child : c->children())
             if (covers(*child, local)) return true;
         return false;
@@ -111,7 +111,7 @@ void Container::forgetDrawn(DisplayObject& o, bool keepRecords) {
         DisplayObject* at = todo.back();
         todo.pop_back();
         if (!at->drawn_.drawn) continue;
-        if (auto* c = dynamic_cast<Container*>(at)) {
+        if (Container* c = at->asContainer()) {
             for (const auto& child : c->children_) todo.push_back(child.get());
         } else {
             s->damage(at->drawn_.bounds);
@@ -167,7 +167,7 @@ DisplayObject* Container::childByPath(const std::string& path) const {
         size_t dot = path.find('.', start);
         DisplayObject* o = at->childByName(path.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
         if (!o || dot == std::string::npos) return o;
-        at = dynamic_cast<Container*>(o);
+        at = o->asContainer();
         if (!at) return nullptr;
         start = dot + 1;
     }

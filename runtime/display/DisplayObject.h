@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/display/Geometry.h"
@@ -62,6 +63,11 @@ public:
     bool maskAdmits(Point inParent) const { return !mask || mask->contains(inParent); }
 
     virtual std::string className() const { return "DisplayObject"; }
+    // What kind of node it is, answered by the class itself: the walks over the list (rendering, hit
+    // tests, damage, paths) ask it of every object, where a type test would cost a name compare each.
+    virtual const Container* asContainer() const { return nullptr; }
+    Container* asContainer() { return const_cast<Container*>(std::as_const(*this).asContainer()); }
+    virtual Stage* asStage() { return nullptr; }
 
     Container* parent() const { return parent_; }
     Stage* stage() const;
@@ -128,6 +134,7 @@ class Container : public DisplayObject {
 public:
     ~Container() override;
     std::string className() const override { return "Container"; }
+    const Container* asContainer() const override { return this; }
     bool mouseChildren = true;  // false: the container itself is the target of taps inside it
 
     size_t numChildren() const { return children_.size(); }
@@ -166,6 +173,7 @@ class Stage : public Container {
 public:
     Stage(double w, double h) : width(w), height(h) {}
     std::string className() const override { return "Stage"; }
+    Stage* asStage() override { return this; }
     const double width, height;
     uint32_t backgroundColor = 0x000000;
     // The object under a stage point, or the stage itself when nothing else is there. Outside the stage's

@@ -254,7 +254,7 @@ void Renderer::record(const DisplayObject& o, const Matrix& parent, uint64_t con
     }
     if (clip.empty()) here = false;
 
-    if (auto* c = dynamic_cast<const Container*>(&o)) {
+    if (const Container* c = o.asContainer()) {
         if (!here && !rec.drawn) return;  // nothing of it is shown, and nothing of it is in the buffer
         PixelRect all;
         bool any = false;
@@ -306,7 +306,7 @@ void Renderer::record(const DisplayObject& o, const Matrix& parent, uint64_t con
 const DisplayObject* Renderer::occluder(const DisplayObject& o, const PixelRect& r) const {
     const DrawRecord& rec = o.drawn_;
     if (!rec.drawn || !rec.bounds.intersects(r)) return nullptr;
-    if (auto* c = dynamic_cast<const Container*>(&o)) {
+    if (const Container* c = o.asContainer()) {
         const auto& kids = c->children();
         for (size_t i = kids.size(); i-- > 0;)
             if (const DisplayObject* hit = occluder(*kids[i], r)) return hit;

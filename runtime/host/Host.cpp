@@ -137,7 +137,7 @@ Json describeTree(const DisplayObject& o) {
         n.set("currentFrame", clip->currentFrame()).set("totalFrames", clip->totalFrames());
     }
     if (const std::string* t = o.shownText()) n.set("text", *t);
-    if (auto* c = dynamic_cast<const Container*>(&o)) {
+    if (const Container* c = o.asContainer()) {
         Json kids = Json::array();
         for (const auto& child : c->children()) kids.push(describeTree(*child));
         n.set("children", std::move(kids));
@@ -150,7 +150,7 @@ namespace {
 // The root clip: the stage's first child.
 Container* root() {
     Stage& st = Runtime::current().stage();
-    return st.numChildren() ? dynamic_cast<Container*>(st.childAt(0)) : nullptr;
+    return st.numChildren() ? st.childAt(0)->asContainer() : nullptr;
 }
 
 DisplayObject* findObject(const std::string& path) {
