@@ -386,7 +386,9 @@ void placeAboveTexts(rt::Clip& root) {
         auto f = std::make_shared<fav_window>();
         f->name = "fav_mc";
         f->x = 620;
-        f->y = 150;  // the sheet hangs 76 above its origin: clear of the heading
+        // The sheet reaches 106 above its origin: its top stands under the heading's band, so that no
+        // heading, however wide its verse number, runs under it.
+        f->y = 176;
         return f;
     });
 }

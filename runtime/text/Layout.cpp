@@ -429,6 +429,46 @@ std::vector<std::string> fontFilesUsed(const TextLook& look) {
     return files;
 }
 
+std::vector<LetterEdge> letterEdges(const TextLook& look, double scale) {
+    Laid laid;
+    layOut(look, rasterScale(scale), laid);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(laid.layout, 0);
+    if (!line || line->length <= 0) return {};
+    // A shaped cluster holds a ligature or a consonant with its signs: an edge may fall only where one begins,
+    // where a cursor may stand (not between a base and its combining marks), and not after a virama, which
+    // joins the consonants on either side into one conjunct.
+    const int end = line->start_index + line->length;
+    std::vector<bool> clusterStart(static_cast<size_t>(end) + 1, false);
+    for (GSList* r = line->runs; r; r = r->next) {
+        const auto* run = static_cast<const PangoLayoutRun*>(r->data);
+        for (int g = 0; g < run->glyphs->num_glyphs; ++g) {
+            const int at = run->item->offset + run->glyphs->log_clusters[g];
+            if (at >= 0 && at < end) clusterStart[static_cast<size_t>(at)] = true;
+        }
+    }
+    int attrCount = 0;
+    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(laid.layout, &attrCount);
+    const char* text = pango_layout_get_text(laid.layout);
+    std::vector<LetterEdge> edges;
+    int chars = static_cast<int>(g_utf8_pointer_to_offset(text, text + line->start_index));
+    gunichar previous = 0;
+    for (int i = line->start_index; i < end; i = static_cast<int>(g_utf8_next_char(text + i) - text), ++chars) {
+        const bool afterVirama = previous && g_unichar_combining_class(previous) == 9;
+        previous = g_utf8_get_char(text + i);
+        if (chars >= attrCount || !attrs[chars].is_cursor_position || !clusterStart[static_cast<size_t>(i)] ||
+            afterVirama)
+            continue;
+        PangoRectangle pos;
+        pango_layout_index_to_pos(laid.layout, i, &pos);
+        edges.push_back({static_cast<size_t>(i), laid.x + static_cast<double>(pos.x) / PANGO_SCALE});
+    }
+    PangoRectangle logical, first;
+    pango_layout_line_get_extents(line, nullptr, &logical);
+    pango_layout_index_to_pos(laid.layout, line->start_index, &first);
+    edges.push_back({static_cast<size_t>(end), laid.x + static_cast<double>(first.x + logical.width) / PANGO_SCALE});
+    return edges;
+}
+
 }  // namespace text
 
 TextCacheStats textCacheStats() { return Runtime::current().textCache().stats(); }

@@ -72,6 +72,9 @@ int RichText::unknownGlyphs(double deviceScale) const {
 
 double RichText::textWidth() const { return text::rasterFor(text::lookOf(format_, spans_), 1)->logicalWidth; }
 double RichText::textHeight() const { return text::rasterFor(text::lookOf(format_, spans_), 1)->logicalHeight; }
+std::vector<LetterEdge> RichText::letterEdges(double deviceScale) const {
+    return text::letterEdges(text::lookOf(format_, spans_), deviceScale);
+}
 
 TextField::TextField(double w, double h, TextFieldFormat format) : width(w), height(h), defaultFormat(std::move(format)) {}
 

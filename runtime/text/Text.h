@@ -44,6 +44,13 @@ struct RichTextFormat {
     double firstLineIndent = 0;
 };
 
+// A place between two letters of a laid-out line: the byte offset in the text of the letter after it (the
+// text's length at the end) and its x in stage units from the box origin.
+struct LetterEdge {
+    size_t index = 0;
+    double x = 0;
+};
+
 // A read-only rich text object: one paragraph of one or more spans in a box.
 class RichText : public DisplayObject {
 public:
@@ -71,6 +78,9 @@ public:
     // The size of the laid-out text (its logical extent), in stage units.
     double textWidth() const;
     double textHeight() const;
+    // Where whole letters (a conjunct, a consonant with its signs, a letter with its marks) meet on the first
+    // line of a left-to-right text, its start and end included, as laid out for drawing at `deviceScale`.
+    std::vector<LetterEdge> letterEdges(double deviceScale = 1) const;
 
 private:
     RichTextFormat format_;

@@ -98,4 +98,7 @@ void drawRaster(cairo_t* cr, const Raster& raster);
 // The files of the fonts that the laid-out text uses, one per run, in visual order (for checking the font set).
 std::vector<std::string> fontFilesUsed(const TextLook& look);
 
+// Where whole letters meet on the text's first line (see RichText::letterEdges).
+std::vector<LetterEdge> letterEdges(const TextLook& look, double scale);
+
 }  // namespace rt::text

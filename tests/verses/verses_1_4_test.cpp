@@ -8,206 +8,88 @@
 #include <string>
 #include <vector>
 
+#include "tests/verses/clip_facts.h"
 #include "tests/verses/text_util.h"
 #include "verses/VerseData.h"
 
-using testutil::bodyOf;
-using testutil::codeName;
 using testutil::codePoints;
-using testutil::isAsciiLetter;
+using testutil::codeName;
 using testutil::isConsonant;
 using testutil::isDanda;
-using testutil::isDevanagariClip;
 using testutil::isDigit;
-using testutil::isSpecial;
 using testutil::isVowelSign;
-using testutil::names;
-using testutil::shownHighlight;
 using testutil::startsOf;
 using testutil::wordCount;
 using verses::VerseClipData;
-using verses::VerseLineData;
+using versefacts::Base;
+using versefacts::ClipFacts;
+using versefacts::clipOf;
 
 namespace {
 
-constexpr int kFree = -1;  // a count that the clip does not fix
-
-struct LineFacts {
-    double width;
-    int codePoints;
-    int words;                  // words before the closing mark; kFree where not fixed
-    int highlights;
-    std::u32string ending;      // the line's last code points: closing mark, blanks around it
-    std::u32string beginning;   // the line's first code points, where fixed
-    std::u32string has;         // code points that must occur in this line
-    std::u32string lacks;       // code points that must not occur in this line
-    std::vector<int> specialAt; // positions (from 1) of every hyphen, apostrophe, avagraha and U+E367
-};
-
-struct ClipFacts {
-    const char* className;
-    int frameCount;
-    // Roman: the letters beyond a-z. Devanagari: every code point but consonants, blank, dandas and digits.
-    std::u32string uses;
-    bool usesOnly;  // true: exactly these occur; false: at least these
-    std::vector<LineFacts> lines;
-    std::vector<int> segmentStarts;
-};
-
-const std::u32string kNone;
-
+// Here only the line counts of highlights are fixed, with the starts of the whole clip; and a clip's `uses`
+// leave out the blank, dandas, digits and the script's base letters (a-z, or the consonants).
 const std::vector<ClipFacts>& facts() {
     static const std::vector<ClipFacts> rows = {
-        {"a1v1", 640, U"āīṃṇṣ", true,
-         {{416.95, 43, 4, 12, U" ।", kNone, U"āīṃṇ", U"ṣ", {}},
-          {492.45, 49, 7, 12, U" ॥1॥ ", kNone, U"āīṃṇṣ", kNone, {}}},
-         {147, 166, 192, 214, 226, 249, 262, 285, 304, 326, 338, 379,
-          391, 414, 432, 445, 463, 508, 530, 566, 582, 597, 607, 638}},
-        {"a1v1h", 640, U"ािीं्ॐुआेो", true,
-         {{262.95, 38, 4, 12, U" ।", kNone, U"ािीं्ॐु", U"आेो", {}},
-          {316.0, 45, 7, 12, U" ॥१॥", kNone, U"ािीं्आेो", U"ॐु", {}}},
-         {147, 166, 192, 214, 226, 249, 262, 285, 304, 326, 338, 379,
-          391, 414, 432, 445, 463, 508, 530, 566, 582, 597, 607, 638}},
-        {"a1v2", 475, U"āīśṃṇṣ", true,
-         {{493.45, 49, kFree, 8, U" । ", kNone, U"ī", U"śṇ", {}},
-          {533.95, 49, kFree, 10, U" ॥2॥", kNone, U"śṇ", U"ī", {}}},
-         {5, 42, 66, 99, 124, 148, 166, 212, 236, 261, 280, 303, 320, 351, 369, 400, 424, 474}},
-        {"a1v2h", 475, U"ं्ॐ", false,
-         {{324.0, 42, kFree, 8, U" ।", U"ॐ", kNone, kNone, {}},
-          {301.95, 46, kFree, 10, U" ॥२॥", kNone, kNone, kNone, {}}},
-         {5, 42, 66, 99, 124, 148, 166, 212, 236, 261, 280, 303, 320, 351, 369, 400, 424, 474}},
-        {"a1v3", 470, U"āīūśṣṃ", true,
-         {{475.95, 45, 3, 8, U" ।", kNone, U"āīśṃū", U"ṣ", {}},
-          {441.95, 44, 5, 12, U" ॥3॥", kNone, U"āīśṃṣ", U"ū", {}}},
-         {5, 44, 66, 101, 123, 152, 174, 212, 226, 246, 264, 285, 316, 341, 371, 392, 413, 430, 457, 469}},
+        {.className = "a1v1", .frameCount = 640, .uses = U"āīṃṇṣ", .base = Base::kLetters,
+         .lines = {{.width = 416.95, .codePoints = 43, .words = 4, .ending = U" ।", .highlights = 12,
+                    .has = U"āīṃṇ", .lacks = U"ṣ"},
+                   {.width = 492.45, .codePoints = 49, .words = 7, .ending = U" ॥1॥ ", .highlights = 12,
+                    .has = U"āīṃṇṣ"}},
+         .segmentStarts = {147, 166, 192, 214, 226, 249, 262, 285, 304, 326, 338, 379,
+                           391, 414, 432, 445, 463, 508, 530, 566, 582, 597, 607, 638}},
+        {.className = "a1v1h", .frameCount = 640, .uses = U"ािीं्ॐुआेो", .base = Base::kLetters,
+         .lines = {{.width = 262.95, .codePoints = 38, .words = 4, .ending = U" ।", .highlights = 12,
+                    .has = U"ािीं्ॐु", .lacks = U"आेो"},
+                   {.width = 316.0, .codePoints = 45, .words = 7, .ending = U" ॥१॥", .highlights = 12,
+                    .has = U"ािीं्आेो", .lacks = U"ॐु"}},
+         .segmentStarts = {147, 166, 192, 214, 226, 249, 262, 285, 304, 326, 338, 379,
+                           391, 414, 432, 445, 463, 508, 530, 566, 582, 597, 607, 638}},
+        {.className = "a1v2", .frameCount = 475, .uses = U"āīśṃṇṣ", .base = Base::kLetters,
+         .lines = {{.width = 493.45, .codePoints = 49, .ending = U" । ", .highlights = 8, .has = U"ī", .lacks = U"śṇ"},
+                   {.width = 533.95, .codePoints = 49, .ending = U" ॥2॥", .highlights = 10, .has = U"śṇ",
+                    .lacks = U"ī"}},
+         .segmentStarts = {5, 42, 66, 99, 124, 148, 166, 212, 236, 261, 280, 303, 320, 351, 369, 400, 424, 474}},
+        {.className = "a1v2h", .frameCount = 475, .uses = U"ं्ॐ", .base = Base::kLetters, .usesOnly = false,
+         .lines = {{.width = 324.0, .codePoints = 42, .ending = U" ।", .highlights = 8, .beginning = U"ॐ"},
+                   {.width = 301.95, .codePoints = 46, .ending = U" ॥२॥", .highlights = 10}},
+         .segmentStarts = {5, 42, 66, 99, 124, 148, 166, 212, 236, 261, 280, 303, 320, 351, 369, 400, 424, 474}},
+        {.className = "a1v3", .frameCount = 470, .uses = U"āīūśṣṃ", .base = Base::kLetters,
+         .lines = {{.width = 475.95, .codePoints = 45, .words = 3, .ending = U" ।", .highlights = 8,
+                    .has = U"āīśṃū", .lacks = U"ṣ"},
+                   {.width = 441.95, .codePoints = 44, .words = 5, .ending = U" ॥3॥", .highlights = 12,
+                    .has = U"āīśṃṣ", .lacks = U"ū"}},
+         .segmentStarts = {5, 44, 66, 101, 123, 152, 174, 212, 226, 246, 264, 285, 316, 341, 371, 392, 413, 430,
+                           457, 469}},
         // The virama closes the last word of each line, just before the closing mark.
-        {"a1v3h", 470, U"अािीुूेों्", true,
-         {{267.0, 42, 3, 8, U"\u094D ।", kNone, kNone, kNone, {}},
-          {277.95, 45, 5, 12, U"\u094D ॥३॥", kNone, kNone, kNone, {}}},
-         {5, 44, 66, 101, 123, 152, 174, 212, 226, 246, 264, 285, 316, 341, 371, 392, 413, 430, 457, 469}},
+        {.className = "a1v3h", .frameCount = 470, .uses = U"अािीुूेों्", .base = Base::kLetters,
+         .lines = {{.width = 267.0, .codePoints = 42, .words = 3, .ending = U"\u094D ।", .highlights = 8},
+                   {.width = 277.95, .codePoints = 45, .words = 5, .ending = U"\u094D ॥३॥", .highlights = 12}},
+         .segmentStarts = {5, 44, 66, 101, 123, 152, 174, 212, 226, 246, 264, 285, 316, 341, 371, 392, 413, 430,
+                           457, 469}},
         // The first line of each wrapped half-verse ends on a blank and has no closing mark.
-        {"a1v4", 555, U"āīśṃṇṛ", true,
-         {{368.45, 35, kFree, 8, U" ", kNone, kNone, U"।॥", {}},
-          {285.95, 30, kFree, 6, U" ।", kNone, kNone, U"॥", {}},
-          {276.45, 25, kFree, 5, U" ", kNone, kNone, U"।॥", {}},
-          {254.95, 24, kFree, 4, U" ॥4॥", kNone, kNone, kNone, {}}},
-         {5, 50, 74, 93, 101, 130, 156, 187, 204, 233, 250, 274, 290, 324, 335, 349, 375, 398, 434, 454,
-          490, 511, 552}},
-        {"a1v4h", 555, U"ं्\uE367", false,
-         {{382.95, 68, 6, 14, U" ।", kNone, kNone, kNone, {}},
-          {322.95, 48, 5, 9, U" ॥४॥", kNone, kNone, kNone, {2, 16}}},
-         {5, 50, 74, 93, 101, 130, 156, 187, 204, 233, 250, 274, 290, 324, 335, 349, 375, 398, 434, 454,
-          490, 511, 552}},
+        {.className = "a1v4", .frameCount = 555, .uses = U"āīśṃṇṛ", .base = Base::kLetters,
+         .lines = {{.width = 368.45, .codePoints = 35, .ending = U" ", .highlights = 8, .lacks = U"।॥"},
+                   {.width = 285.95, .codePoints = 30, .ending = U" ।", .highlights = 6, .lacks = U"॥"},
+                   {.width = 276.45, .codePoints = 25, .ending = U" ", .highlights = 5, .lacks = U"।॥"},
+                   {.width = 254.95, .codePoints = 24, .ending = U" ॥4॥", .highlights = 4}},
+         .segmentStarts = {5, 50, 74, 93, 101, 130, 156, 187, 204, 233, 250, 274, 290, 324, 335, 349, 375, 398, 434,
+                           454, 490, 511, 552}},
+        {.className = "a1v4h", .frameCount = 555, .uses = U"ं्\uE367", .base = Base::kLetters, .usesOnly = false,
+         .lines = {{.width = 382.95, .codePoints = 68, .words = 6, .ending = U" ।", .highlights = 14},
+                   {.width = 322.95, .codePoints = 48, .words = 5, .ending = U" ॥४॥", .highlights = 9,
+                    .specials = {{2, testutil::kJoiner}, {16, testutil::kJoiner}}}},
+         .segmentStarts = {5, 50, 74, 93, 101, 130, 156, 187, 204, 233, 250, 274, 290, 324, 335, 349, 375, 398, 434,
+                           454, 490, 511, 552}},
     };
     return rows;
 }
 
-// Whether a code point counts towards a clip's `uses`: what is not its script's plain base. Unlike the
-// later verses, dandas and digits never count, and in Devanagari only the consonants are base.
-bool countsAsUse(const ClipFacts& f, char32_t c) {
-    if (c == U' ' || isDanda(c) || isDigit(c)) return false;
-    return isDevanagariClip(f.className) ? !isConsonant(c) : !isAsciiLetter(c);
-}
-
-const VerseClipData* clipOf(const std::string& name) { return verses::findVerseClip(name); }
-
-// A clip's lines run together, each without its trailing blanks, one blank between lines.
-std::u32string verseText(const VerseClipData& clip) {
-    std::u32string all;
-    for (const auto& line : clip.lines) {
-        std::u32string t = codePoints(line.text);
-        while (!t.empty() && t.back() == U' ') t.pop_back();
-        if (!all.empty()) all += U' ';
-        all += t;
-    }
-    return all;
-}
-
 }  // namespace
 
-TEST(Verses1To4, FrameCountBoxesLengthsAndStepsMatchTheTable) {
-    for (const ClipFacts& f : facts()) {
-        SCOPED_TRACE(f.className);
-        const VerseClipData* clip = clipOf(f.className);
-        ASSERT_NE(clip, nullptr) << "clip is not registered";
-        EXPECT_EQ(clip->frameCount, f.frameCount);
-        ASSERT_EQ(clip->lines.size(), f.lines.size());
-        std::vector<int> starts;
-        for (size_t li = 0; li < f.lines.size(); ++li) {
-            SCOPED_TRACE("line " + std::to_string(li + 1));
-            const LineFacts& want = f.lines[li];
-            const VerseLineData& line = clip->lines[li];
-            const std::u32string text = codePoints(line.text);
+TEST(Verses1To4, FrameCountBoxesLengthsAndStepsMatchTheTable) { versefacts::expectFramesBoxesAndSteps(facts()); }
 
-            EXPECT_DOUBLE_EQ(line.width, want.width);
-            EXPECT_EQ(static_cast<int>(text.size()), want.codePoints);
-            ASSERT_GE(text.size(), want.ending.size());
-            EXPECT_TRUE(text.substr(text.size() - want.ending.size()) == want.ending) << "ending of " << line.text;
-            EXPECT_TRUE(text.substr(0, want.beginning.size()) == want.beginning) << "beginning of " << line.text;
-            if (want.words != kFree) {
-                EXPECT_EQ(wordCount(bodyOf(text, want.ending)), want.words);
-            }
-
-            // Every highlight is a plain copy of its line: same text, same box, no span background.
-            EXPECT_FALSE(line.highlightText.has_value());
-            EXPECT_FALSE(line.highlightWidth.has_value());
-            EXPECT_FALSE(line.transparentBackground);
-
-            // The lines are numbered in the order their highlights begin, and none begins a step while
-            // an earlier line still steps: together with the counts this fixes every range.
-            EXPECT_EQ(static_cast<int>(line.highlights.size()), want.highlights);
-            const std::vector<int> own = startsOf(line);
-            if (!starts.empty() && !own.empty()) {
-                EXPECT_GT(own.front(), starts.back()) << "line begins before the previous one has finished";
-            }
-            starts.insert(starts.end(), own.begin(), own.end());
-        }
-        EXPECT_EQ(starts, f.segmentStarts);
-        EXPECT_EQ(clip->segmentStarts(), f.segmentStarts);
-    }
-}
-
-TEST(Verses1To4, LinesUseExactlyTheStatedLettersMarksAndBlanks) {
-    for (const ClipFacts& f : facts()) {
-        SCOPED_TRACE(f.className);
-        const VerseClipData* clip = clipOf(f.className);
-        ASSERT_NE(clip, nullptr);
-        ASSERT_EQ(clip->lines.size(), f.lines.size());
-        std::u32string used;
-        for (size_t li = 0; li < f.lines.size(); ++li) {
-            SCOPED_TRACE("line " + std::to_string(li + 1));
-            const LineFacts& want = f.lines[li];
-            const std::u32string text = codePoints(clip->lines[li].text);
-            ASSERT_GE(text.size(), want.ending.size());
-            for (char32_t c : text)
-                if (countsAsUse(f, c) && used.find(c) == std::u32string::npos) used.push_back(c);
-            for (char32_t c : want.has) EXPECT_NE(text.find(c), std::u32string::npos) << codeName(c) << " missing";
-            for (char32_t c : want.lacks) EXPECT_EQ(text.find(c), std::u32string::npos) << codeName(c) << " present";
-
-            // One blank between words, none at the start; a trailing blank only as the ending states it.
-            EXPECT_EQ(text.find(U"  "), std::u32string::npos) << "doubled blank";
-            EXPECT_NE(text.front(), U' ');
-            const std::u32string body = bodyOf(text, want.ending);
-            ASSERT_FALSE(body.empty());
-            EXPECT_NE(body.back(), U' ') << "a blank more than the ending states";
-
-            // Digits and dandas stand only in the closing mark.
-            EXPECT_TRUE(std::none_of(body.begin(), body.end(), isDigit)) << "digit outside the closing mark";
-            EXPECT_TRUE(std::none_of(body.begin(), body.end(), isDanda)) << "danda outside the closing mark";
-
-            std::vector<int> specialAt;
-            for (size_t i = 0; i < text.size(); ++i)
-                if (isSpecial(text[i])) specialAt.push_back(static_cast<int>(i) + 1);
-            EXPECT_EQ(specialAt, want.specialAt) << "hyphen, apostrophe, avagraha or U+E367";
-        }
-        SCOPED_TRACE("used: " + names(used));
-        for (char32_t c : f.uses) EXPECT_NE(used.find(c), std::u32string::npos) << codeName(c) << " never used";
-        if (f.usesOnly) {
-            for (char32_t c : used)
-                EXPECT_NE(f.uses.find(c), std::u32string::npos) << codeName(c) << " is not among the letters used";
-        }
-    }
-}
+TEST(Verses1To4, LinesUseExactlyTheStatedLettersMarksAndBlanks) { versefacts::expectCodePointsAndBlanks(facts()); }
 
 TEST(Verses1To4, PrivateUseGlyphJoinsTheOpeningConsonantsOfWordsOneAndThree) {
     const VerseClipData* clip = clipOf("a1v4h");
@@ -230,18 +112,9 @@ TEST(Verses1To4, PrivateUseGlyphJoinsTheOpeningConsonantsOfWordsOneAndThree) {
     EXPECT_EQ(clip->lines[1].textOfHighlights(), clip->lines[1].text);
 }
 
+// Here an independent vowel or the om sign also stands only at the start of a word.
 TEST(Verses1To4, DevanagariTextIsWellFormed) {
-    for (const ClipFacts& f : facts()) {
-        if (!isDevanagariClip(f.className)) continue;
-        SCOPED_TRACE(f.className);
-        const VerseClipData* clip = clipOf(f.className);
-        ASSERT_NE(clip, nullptr);
-        for (size_t li = 0; li < clip->lines.size(); ++li) {
-            SCOPED_TRACE("line " + std::to_string(li + 1));
-            // Here an independent vowel or the om sign also stands only at the start of a word.
-            testutil::expectWellFormedDevanagari(codePoints(clip->lines[li].text), {.vowelsBeginWords = true});
-        }
-    }
+    versefacts::expectWellFormedDevanagari(facts(), {.vowelsBeginWords = true});
 }
 
 // Verse 4's Devanagari lines hold consonants and their signs only: no independent vowel, no om sign.
@@ -257,18 +130,9 @@ TEST(Verses1To4, Verse4DevanagariHoldsConsonantsAndTheirSignsOnly) {
     }
 }
 
+// A code point that no table knows is marked, so it fails even where the Roman text holds it too.
 TEST(Verses1To4, RomanClipTransliteratesItsDevanagariTwin) {
-    for (const char* name : {"a1v1", "a1v2", "a1v3", "a1v4"}) {
-        SCOPED_TRACE(name);
-        const VerseClipData* roman = clipOf(name);
-        const VerseClipData* deva = clipOf(std::string(name) + "h");
-        ASSERT_NE(roman, nullptr);
-        ASSERT_NE(deva, nullptr);
-        std::string shown;
-        for (const auto& line : roman->lines) shown += line.text + "|";
-        // A code point that no table knows is marked, so it fails even where the Roman text holds it too.
-        EXPECT_TRUE(testutil::romanOf(verseText(*deva), testutil::Unknown::kMark) == verseText(*roman)) << shown;
-    }
+    versefacts::expectRomanTransliteratesTwin(facts(), testutil::Unknown::kMark);
 }
 
 TEST(Verses1To4, TwinsStepLineByLine) {
@@ -308,14 +172,8 @@ TEST(Verses1To4, TwinsStepLineByLine) {
 }
 
 // Which highlight of each line shows on a frame index (0: the line is plain), at the edges of the steps.
-struct Probe {
-    const char* className;
-    int frame;
-    std::vector<int> shown;
-};
-
 TEST(Verses1To4, HighlightsShowOnTheirStatedFrames) {
-    const std::vector<Probe> probes = {
+    const std::vector<versefacts::Probe> probes = {
         // Verse 1: a long plain opening, then line 1 held through line 2's steps; two frames at the end.
         {"a1v1", 1, {0, 0}}, {"a1v1", 146, {0, 0}}, {"a1v1", 147, {1, 0}}, {"a1v1", 165, {1, 0}},
         {"a1v1", 166, {2, 0}}, {"a1v1", 379, {12, 0}}, {"a1v1", 390, {12, 0}}, {"a1v1", 391, {12, 1}},
@@ -345,13 +203,5 @@ TEST(Verses1To4, HighlightsShowOnTheirStatedFrames) {
         {"a1v4h", 334, {14, 0}}, {"a1v4h", 335, {14, 1}}, {"a1v4h", 434, {14, 5}}, {"a1v4h", 551, {14, 8}},
         {"a1v4h", 552, {14, 9}}, {"a1v4h", 554, {14, 9}},
     };
-    for (const Probe& p : probes) {
-        SCOPED_TRACE(std::string(p.className) + " at frame index " + std::to_string(p.frame));
-        const VerseClipData* clip = clipOf(p.className);
-        ASSERT_NE(clip, nullptr);
-        ASSERT_EQ(clip->lines.size(), p.shown.size());
-        std::vector<int> shown;
-        for (const auto& line : clip->lines) shown.push_back(shownHighlight(line, p.frame));
-        EXPECT_EQ(shown, p.shown);
-    }
+    versefacts::expectShownHighlights(probes);
 }

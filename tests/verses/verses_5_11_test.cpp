@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/verses/clip_facts.h"
 #include "tests/verses/text_util.h"
 #include "verses/VerseData.h"
 
@@ -19,208 +20,122 @@ using testutil::isDanda;
 using testutil::isDevanagariClip;
 using testutil::isDigit;
 using testutil::isIndependentVowel;
-using testutil::isSpecial;
 using testutil::isVowelSign;
 using testutil::kApostrophe;
 using testutil::kAvagraha;
 using testutil::kJoiner;
 using testutil::names;
-using testutil::shownHighlight;
 using testutil::startsOf;
 using testutil::wordCount;
 using testutil::wordsOf;
 using verses::VerseClipData;
 using verses::VerseLineData;
+using versefacts::ClipFacts;
+using versefacts::clipOf;
 
 namespace {
 
-struct Special {
-    int at;        // position in the line, from 1
-    char32_t cp;   // apostrophe, avagraha, U+E367 or hyphen
-};
-
-struct LineFacts {
-    double width;
-    int codePoints;
-    int words;                     // groups between blanks, the closing mark counted as one
-    bool leadingBlank;             // a wrapped line that begins with the wrap's blank
-    std::u32string ending;         // the line's last code points: closing mark and blanks around it
-    std::vector<int> starts;       // the first frame index of each of the line's highlights
-    std::vector<Special> specials; // every apostrophe, avagraha, U+E367 and hyphen of the line
-    // Only where the highlights do not repeat their line: their code point count and box width.
-    int highlightCodePoints = 0;
-    double highlightWidth = 0;
-};
-
-struct ClipFacts {
-    const char* className;
-    int frameCount;
-    // Roman: every code point but the blank and a-z. Devanagari: every code point outside the block.
-    // Exactly these occur, each at least once.
-    std::u32string uses;
-    int highlights;    // in all lines
-    int segments;      // distinct segment starts
-    int shortestStep;  // over all segments but the last; 0 where not fixed
-    int longestStep;
-    std::vector<LineFacts> lines;
-    // Devanagari twins only: the Roman lines (from 1) that hold each line of this clip.
-    std::vector<std::vector<int>> romanLinesOf;
-};
-
 const std::u32string kNone;
 
+// Here every line's starts are fixed, with the clip's counts of highlights and segments and its shortest and
+// longest step; a clip's `uses` are every code point but the blank and a-z (Roman) or the Devanagari block.
 const std::vector<ClipFacts>& facts() {
     static const std::vector<ClipFacts> rows = {
         // Verse 5: each Roman half-verse wrapped onto two lines; line 3's highlights are wider.
-        {"a1v5", 740, U"āīśṃṇṛṣṭ।॥5", 30, 30, 15, 54,
-         {{338.95, 34, 4, false, kNone, {5, 28, 49, 78, 99, 126, 142, 173}, {}},
-          {304.95, 31, 4, true, U" ।", {198, 224, 241, 266, 282, 304, 319, 373}, {}},
-          {380.45, 35, 4, false, U" ", {388, 406, 424, 458, 481, 511, 534, 560}, {}, 36, 385.45},
-          {341.95, 33, 5, false, U" ॥5॥", {584, 624, 644, 673, 693, 739}, {}}},
-         {}},
-        {"a1v5h", 740, kNone, 30, 30, 15, 54,
-         {{384.0, 64, 8, false, U" ।",
-           {5, 28, 49, 78, 99, 126, 142, 173, 198, 224, 241, 266, 282, 304, 319, 373}, {}},
-          {404.95, 66, 9, false, U" ॥५॥",
-           {388, 406, 424, 458, 481, 511, 534, 560, 584, 624, 644, 673, 693, 739}, {}}},
-         {{1, 2}, {3, 4}}},
+        {.className = "a1v5", .frameCount = 740, .uses = U"āīśṃṇṛṣṭ।॥5",
+         .lines = {{.width = 338.95, .codePoints = 34, .words = 4, .starts = {5, 28, 49, 78, 99, 126, 142, 173}},
+                   {.width = 304.95, .codePoints = 31, .words = 3, .ending = U" ।", .leadingBlank = true,
+                    .starts = {198, 224, 241, 266, 282, 304, 319, 373}},
+                   {.width = 380.45, .codePoints = 35, .words = 4, .ending = U" ",
+                    .starts = {388, 406, 424, 458, 481, 511, 534, 560}, .highlightCodePoints = 36,
+                    .highlightWidth = 385.45},
+                   {.width = 341.95, .codePoints = 33, .words = 4, .ending = U" ॥5॥",
+                    .starts = {584, 624, 644, 673, 693, 739}}},
+         .highlights = 30, .segments = 30, .shortestStep = 15, .longestStep = 54},
+        {.className = "a1v5h", .frameCount = 740,
+         .lines = {{.width = 384.0, .codePoints = 64, .words = 7, .ending = U" ।",
+                    .starts = {5, 28, 49, 78, 99, 126, 142, 173, 198, 224, 241, 266, 282, 304, 319, 373}},
+                   {.width = 404.95, .codePoints = 66, .words = 8, .ending = U" ॥५॥",
+                    .starts = {388, 406, 424, 458, 481, 511, 534, 560, 584, 624, 644, 673, 693, 739}}},
+         .highlights = 30, .segments = 30, .shortestStep = 15, .longestStep = 54, .romanLinesOf = {{1, 2}, {3, 4}}},
         // Verse 6: wrapped as verse 5, every line ending on a blank; frame index 440 starts two highlights.
-        {"a1v6", 575, U"āīśḥṇṛṣ'।॥6", 21, 20, 14, 59,
-         {{385.45, 42, 3, false, U" ", {5, 51, 72, 115, 132, 179}, {{19, kApostrophe}}},
-          {168.45, 19, 3, false, U" । ", {195, 254}, {{6, kApostrophe}}},
-          {375.5, 39, 5, false, U" ", {268, 288, 312, 331, 379, 400, 440}, {}},
-          {257.45, 26, 4, false, U" ॥6॥ ", {440, 470, 486, 511, 530, 574}, {}}},
-         {}},
-        {"a1v6h", 575, kNone, 20, 20, 14, 59,
-         {{386.0, 53, 6, false, U" ।", {5, 51, 72, 115, 132, 179, 195, 254}, {{17, kAvagraha}, {43, kAvagraha}}},
-          {431.95, 62, 9, false, U" ॥६॥", {268, 288, 312, 331, 379, 400, 440, 470, 486, 511, 530, 574}, {}}},
-         {{1, 2}, {3, 4}}},
+        {.className = "a1v6", .frameCount = 575, .uses = U"āīśḥṇṛṣ'।॥6",
+         .lines = {{.width = 385.45, .codePoints = 42, .words = 3, .ending = U" ", .starts = {5, 51, 72, 115, 132, 179},
+                    .specials = {{19, kApostrophe}}},
+                   {.width = 168.45, .codePoints = 19, .words = 2, .ending = U" । ", .starts = {195, 254},
+                    .specials = {{6, kApostrophe}}},
+                   {.width = 375.5, .codePoints = 39, .words = 5, .ending = U" ",
+                    .starts = {268, 288, 312, 331, 379, 400, 440}},
+                   {.width = 257.45, .codePoints = 26, .words = 3, .ending = U" ॥6॥ ",
+                    .starts = {440, 470, 486, 511, 530, 574}}},
+         .highlights = 21, .segments = 20, .shortestStep = 14, .longestStep = 59},
+        {.className = "a1v6h", .frameCount = 575,
+         .lines = {{.width = 386.0, .codePoints = 53, .words = 5, .ending = U" ।",
+                    .starts = {5, 51, 72, 115, 132, 179, 195, 254}, .specials = {{17, kAvagraha}, {43, kAvagraha}}},
+                   {.width = 431.95, .codePoints = 62, .words = 8, .ending = U" ॥६॥",
+                    .starts = {268, 288, 312, 331, 379, 400, 440, 470, 486, 511, 530, 574}}},
+         .highlights = 20, .segments = 20, .shortestStep = 14, .longestStep = 59, .romanLinesOf = {{1, 2}, {3, 4}}},
         // Verse 7: the shortest step of the hymn, 7 frames from 224, lies between the two lines.
-        {"a1v7", 480, U"āīśūḥṃṇṛṣṭ'।॥7", 19, 19, 7, 46,
-         {{436.95, 45, 7, false, U" ।", {5, 42, 58, 92, 115, 151, 171, 209, 224}, {}},
-          {543.95, 55, 6, false, U" ॥7॥", {231, 277, 297, 333, 353, 380, 397, 417, 439, 479},
-           {{12, kApostrophe}, {23, kApostrophe}}}},
-         {}},
-        {"a1v7h", 480, kNone, 19, 19, 7, 46,
-         {{270.95, 40, 7, false, U" ।", {5, 42, 58, 92, 115, 151, 171, 209, 224}, {}},
-          {335.95, 59, 6, false, U" ॥७॥", {231, 277, 297, 333, 353, 380, 397, 417, 439, 479},
-           {{13, kAvagraha}, {27, kAvagraha}}}},
-         {{1}, {2}}},
-        {"a1v8", 445, U"āīśūṃṇṛṣṭ।॥8", 18, 18, 0, 0,
-         {{493.95, 47, 4, false, U" ।", {5, 42, 62, 102, 124, 149, 162, 210}, {}},
-          {513.95, 49, 7, false, U" ॥8॥", {225, 252, 264, 302, 320, 344, 362, 386, 399, 444}, {}}},
-         {}},
-        {"a1v8h", 445, kNone, 18, 18, 0, 0,
-         {{292.0, 48, 4, false, U" ।", {5, 42, 62, 102, 124, 149, 162, 210}, {}},
-          {298.0, 46, 7, false, U" ॥८॥", {225, 252, 264, 302, 320, 344, 362, 386, 399, 444}, {}}},
-         {{1}, {2}}},
-        {"a1v10", 475, U"āīūśḥṃ।॥10", 20, 20, 13, 51,
-         {{429.95, 41, 5, false, U" ।", {5, 33, 46, 94, 108, 132, 151, 171, 184, 217}, {}},
-          {506.95, 50, 7, false, U" ॥10॥", {233, 260, 280, 331, 348, 387, 405, 429, 445, 474}, {}}},
-         {}},
-        {"a1v10h", 475, kNone, 20, 20, 13, 51,
-         {{274.0, 33, 5, false, U" ।", {5, 33, 46, 94, 108, 132, 151, 171, 184, 217}, {}},
-          {321.0, 45, 7, false, U" ॥१०॥", {233, 260, 280, 331, 348, 387, 405, 429, 445, 474}, {}}},
-         {{1}, {2}}},
-        {"a1v11", 455, U"āīūśṃ।॥1", 20, 20, 13, 44,
-         {{454.95, 45, 7, false, U" ।", {5, 38, 51, 87, 105, 121, 138, 158, 180, 206}, {}},
-          {490.95, 47, 7, false, U" ॥11॥", {227, 267, 283, 310, 328, 354, 376, 393, 410, 454}, {}}},
-         {}},
+        {.className = "a1v7", .frameCount = 480, .uses = U"āīśūḥṃṇṛṣṭ'।॥7",
+         .lines = {{.width = 436.95, .codePoints = 45, .words = 6, .ending = U" ।",
+                    .starts = {5, 42, 58, 92, 115, 151, 171, 209, 224}},
+                   {.width = 543.95, .codePoints = 55, .words = 5, .ending = U" ॥7॥",
+                    .starts = {231, 277, 297, 333, 353, 380, 397, 417, 439, 479},
+                    .specials = {{12, kApostrophe}, {23, kApostrophe}}}},
+         .highlights = 19, .segments = 19, .shortestStep = 7, .longestStep = 46},
+        {.className = "a1v7h", .frameCount = 480,
+         .lines = {{.width = 270.95, .codePoints = 40, .words = 6, .ending = U" ।",
+                    .starts = {5, 42, 58, 92, 115, 151, 171, 209, 224}},
+                   {.width = 335.95, .codePoints = 59, .words = 5, .ending = U" ॥७॥",
+                    .starts = {231, 277, 297, 333, 353, 380, 397, 417, 439, 479},
+                    .specials = {{13, kAvagraha}, {27, kAvagraha}}}},
+         .highlights = 19, .segments = 19, .shortestStep = 7, .longestStep = 46, .romanLinesOf = {{1}, {2}}},
+        {.className = "a1v8", .frameCount = 445, .uses = U"āīśūṃṇṛṣṭ।॥8",
+         .lines = {{.width = 493.95, .codePoints = 47, .words = 3, .ending = U" ।",
+                    .starts = {5, 42, 62, 102, 124, 149, 162, 210}},
+                   {.width = 513.95, .codePoints = 49, .words = 6, .ending = U" ॥8॥",
+                    .starts = {225, 252, 264, 302, 320, 344, 362, 386, 399, 444}}},
+         .highlights = 18, .segments = 18},
+        {.className = "a1v8h", .frameCount = 445,
+         .lines = {{.width = 292.0, .codePoints = 48, .words = 3, .ending = U" ।",
+                    .starts = {5, 42, 62, 102, 124, 149, 162, 210}},
+                   {.width = 298.0, .codePoints = 46, .words = 6, .ending = U" ॥८॥",
+                    .starts = {225, 252, 264, 302, 320, 344, 362, 386, 399, 444}}},
+         .highlights = 18, .segments = 18, .romanLinesOf = {{1}, {2}}},
+        {.className = "a1v10", .frameCount = 475, .uses = U"āīūśḥṃ।॥10",
+         .lines = {{.width = 429.95, .codePoints = 41, .words = 4, .ending = U" ।",
+                    .starts = {5, 33, 46, 94, 108, 132, 151, 171, 184, 217}},
+                   {.width = 506.95, .codePoints = 50, .words = 6, .ending = U" ॥10॥",
+                    .starts = {233, 260, 280, 331, 348, 387, 405, 429, 445, 474}}},
+         .highlights = 20, .segments = 20, .shortestStep = 13, .longestStep = 51},
+        {.className = "a1v10h", .frameCount = 475,
+         .lines = {{.width = 274.0, .codePoints = 33, .words = 4, .ending = U" ।",
+                    .starts = {5, 33, 46, 94, 108, 132, 151, 171, 184, 217}},
+                   {.width = 321.0, .codePoints = 45, .words = 6, .ending = U" ॥१०॥",
+                    .starts = {233, 260, 280, 331, 348, 387, 405, 429, 445, 474}}},
+         .highlights = 20, .segments = 20, .shortestStep = 13, .longestStep = 51, .romanLinesOf = {{1}, {2}}},
+        {.className = "a1v11", .frameCount = 455, .uses = U"āīūśṃ।॥1",
+         .lines = {{.width = 454.95, .codePoints = 45, .words = 6, .ending = U" ।",
+                    .starts = {5, 38, 51, 87, 105, 121, 138, 158, 180, 206}},
+                   {.width = 490.95, .codePoints = 47, .words = 6, .ending = U" ॥11॥",
+                    .starts = {227, 267, 283, 310, 328, 354, 376, 393, 410, 454}}},
+         .highlights = 20, .segments = 20, .shortestStep = 13, .longestStep = 44},
         // Verse 11: U+E367 is the second code point of the last word of line 2.
-        {"a1v11h", 455, U"\uE367", 20, 20, 13, 44,
-         {{249.0, 36, 7, false, U" ।", {5, 38, 51, 87, 105, 121, 138, 158, 180, 206}, {}},
-          {319.95, 42, 7, false, U" ॥११॥", {227, 267, 283, 310, 328, 354, 376, 393, 410, 454},
-           {{28, kJoiner}}}},
-         {{1}, {2}}},
+        {.className = "a1v11h", .frameCount = 455, .uses = U"\uE367",
+         .lines = {{.width = 249.0, .codePoints = 36, .words = 6, .ending = U" ।",
+                    .starts = {5, 38, 51, 87, 105, 121, 138, 158, 180, 206}},
+                   {.width = 319.95, .codePoints = 42, .words = 6, .ending = U" ॥११॥",
+                    .starts = {227, 267, 283, 310, 328, 354, 376, 393, 410, 454}, .specials = {{28, kJoiner}}}},
+         .highlights = 20, .segments = 20, .shortestStep = 13, .longestStep = 44, .romanLinesOf = {{1}, {2}}},
     };
     return rows;
 }
 
-const VerseClipData* clipOf(const std::string& name) { return verses::findVerseClip(name); }
-
 }  // namespace
 
-TEST(Verses5To11, FrameCountBoxesLengthsAndStepsMatchTheTable) {
-    for (const ClipFacts& f : facts()) {
-        SCOPED_TRACE(f.className);
-        const VerseClipData* clip = clipOf(f.className);
-        ASSERT_NE(clip, nullptr) << "clip is not registered";
-        EXPECT_EQ(clip->frameCount, f.frameCount);
-        ASSERT_EQ(clip->lines.size(), f.lines.size());
-        int highlights = 0;
-        for (size_t li = 0; li < f.lines.size(); ++li) {
-            SCOPED_TRACE("line " + std::to_string(li + 1));
-            const LineFacts& want = f.lines[li];
-            const VerseLineData& line = clip->lines[li];
-            const std::u32string text = codePoints(line.text);
+TEST(Verses5To11, FrameCountBoxesLengthsAndStepsMatchTheTable) { versefacts::expectFramesBoxesAndSteps(facts()); }
 
-            EXPECT_DOUBLE_EQ(line.width, want.width);
-            EXPECT_EQ(static_cast<int>(text.size()), want.codePoints);
-            EXPECT_EQ(wordCount(text), want.words);
-            ASSERT_GE(text.size(), want.ending.size() + 1);
-            EXPECT_EQ(text.substr(text.size() - want.ending.size()), want.ending) << "ending";
-            EXPECT_EQ(text.front() == U' ', want.leadingBlank) << "leading blank";
-            EXPECT_EQ(startsOf(line), want.starts);
-            highlights += static_cast<int>(line.highlights.size());
-            EXPECT_FALSE(line.transparentBackground);
-            if (want.highlightCodePoints == 0) {
-                EXPECT_FALSE(line.highlightText.has_value()) << "highlights repeat their line";
-                EXPECT_FALSE(line.highlightWidth.has_value()) << "highlights repeat their line";
-            } else {
-                EXPECT_EQ(static_cast<int>(codePoints(line.textOfHighlights()).size()), want.highlightCodePoints);
-                EXPECT_DOUBLE_EQ(line.widthOfHighlights(), want.highlightWidth);
-            }
-        }
-        EXPECT_EQ(highlights, f.highlights);
-        const std::vector<int> starts = clip->segmentStarts();
-        EXPECT_EQ(static_cast<int>(starts.size()), f.segments);
-        if (f.shortestStep > 0 && starts.size() > 2) {
-            std::vector<int> steps;
-            for (size_t i = 1; i < starts.size(); ++i) steps.push_back(starts[i] - starts[i - 1]);
-            EXPECT_EQ(*std::min_element(steps.begin(), steps.end()), f.shortestStep);
-            EXPECT_EQ(*std::max_element(steps.begin(), steps.end()), f.longestStep);
-        }
-    }
-}
-
-TEST(Verses5To11, LinesUseExactlyTheStatedCodePointsAndBlanks) {
-    for (const ClipFacts& f : facts()) {
-        SCOPED_TRACE(f.className);
-        const VerseClipData* clip = clipOf(f.className);
-        ASSERT_NE(clip, nullptr);
-        ASSERT_EQ(clip->lines.size(), f.lines.size());
-        std::u32string used;
-        for (size_t li = 0; li < f.lines.size(); ++li) {
-            SCOPED_TRACE("line " + std::to_string(li + 1));
-            const LineFacts& want = f.lines[li];
-            const std::u32string text = codePoints(clip->lines[li].text);
-            for (char32_t c : text) {
-                const bool base = testutil::isBlankOrScriptBase(c, isDevanagariClip(f.className));
-                if (!base && used.find(c) == std::u32string::npos) used.push_back(c);
-            }
-            EXPECT_EQ(text.find(U"  "), std::u32string::npos) << "doubled blank";
-
-            // Dandas and digits stand only in the closing mark.
-            const std::u32string body = testutil::bodyOf(text, want.ending);
-            EXPECT_TRUE(std::none_of(body.begin(), body.end(),
-                                     [](char32_t c) { return isDigit(c) || isDanda(c); }))
-                << "digit or danda outside the closing mark";
-
-            // Apostrophe, avagraha, U+E367 and hyphen: exactly at the positions the table gives.
-            std::vector<int> at;
-            for (size_t i = 0; i < text.size(); ++i)
-                if (isSpecial(text[i])) at.push_back(static_cast<int>(i) + 1);
-            std::vector<int> wantAt;
-            for (const Special& s : want.specials) {
-                wantAt.push_back(s.at);
-                ASSERT_LE(static_cast<size_t>(s.at), text.size());
-                EXPECT_EQ(text[s.at - 1], s.cp) << "at " << s.at;
-            }
-            EXPECT_EQ(at, wantAt);
-        }
-        EXPECT_TRUE(names(used) == names(f.uses)) << "code points besides blank and base letters: " << names(used);
-    }
-}
+TEST(Verses5To11, LinesUseExactlyTheStatedCodePointsAndBlanks) { versefacts::expectCodePointsAndBlanks(facts()); }
 
 TEST(Verses5To11, OnlyLineThreeOfVerseFiveHasHighlightsOfItsOwn) {
     const VerseClipData* clip = clipOf("a1v5");
@@ -374,28 +289,11 @@ TEST(Verses5To11, StatedLetterCountsHold) {
 // Devanagari must shape: a vowel sign, the virama or U+E367 follows a consonant; the virama is followed by
 // a consonant or ends a word, U+E367 is followed by a consonant; the anusvara, visarga and avagraha follow
 // a syllable.
-TEST(Verses5To11, DevanagariTextIsWellFormed) {
-    for (const ClipFacts& f : facts()) {
-        if (!isDevanagariClip(f.className)) continue;
-        SCOPED_TRACE(f.className);
-        const VerseClipData* clip = clipOf(f.className);
-        ASSERT_NE(clip, nullptr);
-        for (size_t li = 0; li < clip->lines.size(); ++li) {
-            SCOPED_TRACE("line " + std::to_string(li + 1));
-            testutil::expectWellFormedDevanagari(codePoints(clip->lines[li].text), {});
-        }
-    }
-}
+TEST(Verses5To11, DevanagariTextIsWellFormed) { versefacts::expectWellFormedDevanagari(facts(), {}); }
 
 // Which highlight of each line shows on a frame index (0: the line is plain), at the edges of the steps.
-struct Probe {
-    const char* className;
-    int frame;
-    std::vector<int> shown;
-};
-
 TEST(Verses5To11, HighlightsShowOnTheirStatedFrames) {
-    const std::vector<Probe> probes = {
+    const std::vector<versefacts::Probe> probes = {
         // Verse 5: each Roman line is held while the next waits; the last step is frame index 739 alone.
         {"a1v5", 4, {0, 0, 0, 0}}, {"a1v5", 5, {1, 0, 0, 0}}, {"a1v5", 173, {8, 0, 0, 0}},
         {"a1v5", 197, {8, 0, 0, 0}}, {"a1v5", 198, {8, 1, 0, 0}}, {"a1v5", 373, {8, 8, 0, 0}},
@@ -434,13 +332,5 @@ TEST(Verses5To11, HighlightsShowOnTheirStatedFrames) {
         {"a1v11h", 4, {0, 0}}, {"a1v11h", 5, {1, 0}}, {"a1v11h", 226, {10, 0}}, {"a1v11h", 227, {10, 1}},
         {"a1v11h", 453, {10, 9}}, {"a1v11h", 454, {10, 10}},
     };
-    for (const Probe& p : probes) {
-        SCOPED_TRACE(std::string(p.className) + " at frame index " + std::to_string(p.frame));
-        const VerseClipData* clip = clipOf(p.className);
-        ASSERT_NE(clip, nullptr);
-        ASSERT_EQ(clip->lines.size(), p.shown.size());
-        std::vector<int> shown;
-        for (const auto& line : clip->lines) shown.push_back(shownHighlight(line, p.frame));
-        EXPECT_EQ(shown, p.shown);
-    }
+    versefacts::expectShownHighlights(probes);
 }
