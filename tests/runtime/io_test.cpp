@@ -125,6 +125,45 @@ TEST_F(IoClock, UnreadableFilesNeverCompleteAndSayOneLineEach) {
     EXPECT_NE(err.find("missing.xml"), std::string::npos) << err;
 }
 
+// XML loads go through the same queue as text loads: each completes in request order after the latency
+// with the parser's outcome, a refused document included; a file over the size asked for is not read, never
+// completes and says one line, holding up none after it.
+TEST_F(IoClock, XmlLoadsCompleteInRequestOrderWithTheParsersOutcome) {
+    Runtime::current().loop().loadLatency = 3;
+    const std::string good = "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<pelumara><a1v1 E=\"x&amp;y\"/><a1v2/></pelumara>";
+    write("good.xml", good);
+    write("cut.xml", "<pelumara><a1v1");
+    write("over.xml", "<pelumara>" + std::string(good.size(), ' ') + "</pelumara>");
+    std::vector<std::pair<std::string, int64_t>> done;
+    auto record = [&](const std::string& what) {
+        return [&, what](const xml::Parsed& p) {
+            std::string got = what + ":";
+            if (p.document) {
+                got += p.document->root.name + "/" + std::to_string(p.document->children.size());
+                if (const std::string* e = p.document->children.front()->attribute("E")) got += "/" + *e;
+            } else {
+                got += p.error + "@" + std::to_string(p.byteOffset);
+            }
+            done.emplace_back(got, now());
+        };
+    };
+    testing::internal::CaptureStderr();
+    loadXml("over.xml", good.size(), record("over"));
+    loadXml("good.xml", good.size(), record("good"));
+    loadText("cut.xml", [&](const std::string& t) { done.emplace_back("text:" + t, now()); });
+    ticks(1);
+    loadXml("cut.xml", good.size(), record("cut"));
+    ticks(1);
+    EXPECT_TRUE(done.empty()) << "nothing before the latency has run out";
+    ticks(5);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::vector<std::pair<std::string, int64_t>> expected = {
+        {"good:pelumara/2/x&y", 3}, {"text:<pelumara><a1v1", 3}, {"cut:unclosed token@10", 4}};
+    EXPECT_EQ(done, expected);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("over.xml: larger than " + std::to_string(good.size()) + " bytes"), std::string::npos) << err;
+}
+
 TEST_F(IoClock, OnlyRegularFilesAreReadAndNeverBlock) {
     write("plm.xml", "<pelumara/>");
     fs::create_directories(dir_ / "folder.xml");
