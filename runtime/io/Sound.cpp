@@ -1,6 +1,7 @@
 #include "runtime/io/Sound.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <mpg123.h>
 #include <sys/types.h>
 
@@ -214,7 +215,25 @@ void deviceWantsMore(void* self, Uint8* stream, int len) {  // the device's thre
                                          static_cast<size_t>(len) / (SoundOutput::kChannels * sizeof(int16_t)));
 }
 
+// ALSA, tried by SDL where no sound server runs, writes a dozen lines of its own to standard error when
+// there is no sound card. The one line the user gets says that music is off: ALSA's are silenced, in the very
+// library SDL loads (same name, so the same copy), before SDL loads it.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // kept for the process: SDL holds it too
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(quietAlsa);
+#endif
+}
+
 uint32_t tryOpenDevice(void* self) {
+    silenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     SDL_AudioSpec want{};
     want.freq = SoundOutput::kRate;
@@ -238,12 +257,12 @@ void SoundOutput::openDevice() {
     if (mode_ != Mode::Unopened || headless()) return;
     device_ = tryOpenDevice(this);
     if (!device_) {
-        // Without a sound card SDL does not pick its dummy driver by itself.
+        // Without a sound card SDL does not pick its dummy driver by itself: the music keeps its time there.
+        reportOnce("sound device", std::string("no sound device (") + SDL_GetError() + "); music is off");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
         device_ = tryOpenDevice(this);
     }
     if (!device_) {
-        rt::report(std::string("no sound output (") + SDL_GetError() + "); music plays silently");
         mode_ = Mode::Silent;
         return;
     }

@@ -4,10 +4,11 @@
 // output's mixing as the samples are needed.
 //
 // Outputs. The window host plays through an SDL audio device (44.1 kHz stereo), opened on the first load,
-// falling back to SDL's "dummy" driver when there is no sound card, and to a silent output when even that
-// fails. The headless host has no device: its output is virtual and a sound ends on the frame clock after
-// its decoded length, so ends and loops happen on the same tick in every run. The silent fallback of the
-// window host keeps the same virtual timing.
+// falling back to SDL's "dummy" driver when there is no sound card (one line says that music is off; the
+// sound library's own complaints are silenced), and to a silent output when even that fails. The headless
+// host has no device: its output is virtual and a sound ends on the frame clock after its decoded length,
+// so ends and loops happen on the same tick in every run. The silent fallback of the window host keeps the
+// same virtual timing.
 //
 // Ends and loops on the device. When a play's decoder reaches the end of its sound, the mixing goes on at
 // once from the sound's start, so that not one sample is missing, and reports the end; the frame loop

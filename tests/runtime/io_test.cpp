@@ -748,6 +748,29 @@ TEST_F(IoClock, DeviceOutputStopsAndStartsWithoutAClick) {
     }
 }
 
+// The window host's output opened on whatever sound this machine has: with a card it opens in silence;
+// without one, the sound library's own lines stay off standard error and one line says that music is off.
+TEST_F(IoClock, OpeningTheSoundOutputSaysAtMostThatMusicIsOff) {
+    copyFixture(kTone, "t.mp3");
+    auto& loop = Runtime::current().loop();
+    loop.headless = false;
+    Runtime::current().sound().shutDown();
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "");
+    testing::internal::CaptureStderr();
+    std::shared_ptr<Sound> sound;
+    Sound::load("t.mp3", [&](std::shared_ptr<Sound> s) { sound = std::move(s); });
+    const std::string output = Sound::output();
+    Runtime::current().sound().shutDown();
+    const std::string err = testing::internal::GetCapturedStderr();
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "");
+    loop.headless = true;
+    EXPECT_TRUE(output == "device" || output == "silent") << output;
+    EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    if (!err.empty()) {
+        EXPECT_NE(err.find("music is off"), std::string::npos) << err;
+    }
+}
+
 // The window host at exit: the sound device is closed before SDL goes (which would close it too), so the
 // runtime's own shutdown later finds nothing left to close.
 TEST_F(IoClock, TheWindowHostClosesTheSoundDeviceBeforeSDLGoes) {
