@@ -25,6 +25,7 @@
 #include "runtime/anim/Timer.h"
 #include "runtime/host/FrameLoop.h"
 #include "runtime/host/Host.h"
+#include "runtime/io/LoadWorker.h"
 #include "runtime/io/Sound.h"
 #include "runtime/io/TextLoader.h"
 #include "runtime/util/Files.h"
@@ -162,6 +163,22 @@ TEST_F(IoClock, XmlLoadsCompleteInRequestOrderWithTheParsersOutcome) {
     EXPECT_EQ(done, expected);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("over.xml: larger than " + std::to_string(good.size()) + " bytes"), std::string::npos) << err;
+}
+
+// What the main thread hands the worker to let go (a document a new read replaces) is freed on the worker.
+TEST_F(IoClock, WhatTheWorkerIsGivenToLetGoIsFreedThere) {
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<bool> freed{false}, onMain{false};
+    std::shared_ptr<int> held(new int(1), [&](int* p) {
+        onMain = std::this_thread::get_id() == mainThread;
+        delete p;
+        freed = true;
+    });
+    Runtime::current().loader().letGo(std::move(held));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!freed && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(freed) << "not freed within 10 s";
+    EXPECT_FALSE(onMain);
 }
 
 TEST_F(IoClock, OnlyRegularFilesAreReadAndNeverBlock) {
