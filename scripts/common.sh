@@ -2,13 +2,15 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-packages=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev libpango1.0-dev libharfbuzz-dev
-          libexpat1-dev libsqlite3-dev libmpg123-dev libgtest-dev libgmock-dev libbenchmark-dev python3
-          clang libclang-rt-dev)
+# What building and running the app needs; what its tests, benchmarks and fuzz targets need besides.
+run_packages=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev libpango1.0-dev libexpat1-dev
+              libsqlite3-dev libmpg123-dev)
+test_packages=(libharfbuzz-dev libgtest-dev libgmock-dev libbenchmark-dev python3 clang libclang-rt-dev)
 
+# Installs those of the named packages that are missing (as root), or says how to.
 ensure_packages() {
   local missing=()
-  for p in "${packages[@]}" "$@"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

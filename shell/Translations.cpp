@@ -1,5 +1,8 @@
-// The translation panel, fed from plm.xml: read whole at start-up and at every verse load; the record is
-// picked by its position among the root's children.
+// The translation panel, fed from plm.xml: read whole and parsed on the loader worker at start-up and at
+// every verse load, its texts taken on the main thread when the read completes; the record is picked by its
+// position among the root's children.
+#include "runtime/Runtime.h"
+#include "runtime/io/LoadWorker.h"
 #include "runtime/io/TextLoader.h"
 #include "runtime/util/Report.h"
 #include "shell/RootClip.h"
@@ -12,6 +15,10 @@ namespace {
 // More code points than any translation box shows at its size: a longer text is cut to this before it is
 // laid out, so that a huge record never stalls the panel.
 constexpr size_t kMostShown = 2000;
+
+// Far more than a file of sixteen records of translations needs: a larger file is refused unread, so that
+// neither its bytes nor its document fill the memory.
+constexpr size_t kLargestFile = 16u << 20;
 
 // The byte offsets of the first `most` code point boundaries after the start of a UTF-8 text, and its end.
 std::vector<size_t> codePointEnds(const std::string& text, size_t most) {
@@ -44,23 +51,32 @@ std::string panelPart(const rt::RichText& box, const std::string& text) {
     return shown;
 }
 
-}  // namespace
-
-void RootClip::start_xml_load() {
-    rt::loadText("plm.xml", guarded<const std::string&>([this](const std::string& text) { showData(text); }));
-}
-
-void RootClip::showData(const std::string& text) {
-    // With or without its byte order mark; a declared encoding is honoured, and the parser hands on UTF-8.
-    rt::xml::Parsed parsed = rt::xml::parse(text);
+// A completed read: the document the parser accepted takes the place of the one held, and the current
+// verse's record is shown; a refused one is said once per fault and changes nothing.
+void showParsed(RootClip& root, const rt::xml::Parsed& parsed) {
     if (!parsed.document) {
         const std::string where = " at byte " + std::to_string(parsed.byteOffset);
         rt::reportOnce("plm.xml " + parsed.error + where, "plm.xml is not read: " + parsed.error + where);
         return;
     }
-    myXML = parsed.document;
-    myList = myXML->children;
-    loadXML(currentGalleryItem - 1);
+    // The document read before goes on the loader worker: freeing a large one would stall a frame.
+    std::shared_ptr<const rt::xml::Document> before = std::move(root.myXML);
+    root.myXML = parsed.document;
+    root.myList = root.myXML->children;
+    if (before) rt::Runtime::current().loader().letGo(std::move(before));
+    root.loadXML(root.currentGalleryItem - 1);
+}
+
+}  // namespace
+
+void RootClip::start_xml_load() {
+    rt::loadXml("plm.xml", kLargestFile,
+                guarded<const rt::xml::Parsed&>([this](const rt::xml::Parsed& parsed) { showParsed(*this, parsed); }));
+}
+
+void RootClip::showData(const std::string& text) {
+    // With or without its byte order mark; a declared encoding is honoured, and the parser hands on UTF-8.
+    showParsed(*this, rt::xml::parse(text));
 }
 
 void RootClip::loadXML(int32_t position) {

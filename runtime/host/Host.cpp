@@ -281,9 +281,14 @@ bool pointOf(const std::string& a, const std::string& b, Point& p) {
 
 bool framesCommand(Driver& d, const Line& l) {
     long long n = 0;
-    if (l.w.size() != 1 || !parseCount(l.w[0], kMaxFrames, n))
-        return d.refuse("frames wants a number of ticks from 0 to " + std::to_string(kMaxFrames) +
-                        (l.w.empty() ? std::string() : ", not " + l.w[0]));
+    const std::string wanted = "frames wants a number of ticks from 0 to " + std::to_string(kMaxFrames);
+    if (l.w.size() > 1) {
+        std::string all;
+        for (const std::string& w : l.w) all += (all.empty() ? "" : " ") + w;
+        return d.refuse(wanted + " and nothing after it, not \"" + all + "\"");
+    }
+    if (l.w.empty() || !parseCount(l.w[0], kMaxFrames, n))
+        return d.refuse(wanted + (l.w.empty() ? std::string() : ", not " + l.w[0]));
     d.tick(n);
     return true;
 }

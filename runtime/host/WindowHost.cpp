@@ -200,15 +200,27 @@ int runWindow() {
         return 1;
     }
 #endif
+    // With no Wayland display named, only X is tried: a probe for Wayland would print its own lines about
+    // a compositor that is not there.
+    const bool xOnly = !driverChosen && !isSet("WAYLAND_DISPLAY");
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (xOnly) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+#endif
+    // What went wrong when no display server answers: the display that was named.
+    auto noServer = [&] {
+        const char* display = SDL_getenv(isSet("WAYLAND_DISPLAY") ? "WAYLAND_DISPLAY" : "DISPLAY");
+        return std::string("cannot open the display \"") + (display ? display : "") + "\" (no display server answers there)";
+    };
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        sayNoWindow(SDL_GetError());
+        sayNoWindow(driverChosen ? std::string(SDL_GetError()) : noServer());
+        SDL_Quit();  // what the attempt did start (the session bus) goes too
         return 1;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string driverName = driver ? driver : "";
     if (!driverChosen && (driverName == "dummy" || driverName == "offscreen")) {
         SDL_Quit();
-        sayNoWindow("the only video driver at hand (" + driverName + ") shows nothing");
+        sayNoWindow(noServer());
         return 1;
     }
     Runtime& rt = Runtime::current();

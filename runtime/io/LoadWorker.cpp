@@ -38,6 +38,13 @@ void LoadWorker::submit(std::shared_ptr<PendingWork> work, Job job) {
     cv_.notify_one();
 }
 
+void LoadWorker::letGo(std::shared_ptr<const void> held) {
+    submit(nullptr, [held = std::move(held)]() mutable -> std::function<void()> {
+        held.reset();
+        return {};
+    });
+}
+
 void LoadWorker::runOne(Entry& entry) {
     std::function<void()> completion;
     try {
@@ -47,6 +54,7 @@ void LoadWorker::runOne(Entry& entry) {
     } catch (...) {
         report("a load failed");
     }
+    if (!entry.work) return;
     entry.work->finish([job = std::move(entry.job), completion = std::move(completion)] {
         if (completion) completion();
     });

@@ -30,10 +30,13 @@ public:
 
     // Queues a job whose outcome finishes `work`. The thread starts with the first job.
     void submit(std::shared_ptr<PendingWork> work, Job job);
+    // Lets go of `held` on the worker, after the jobs queued before it, so that freeing a large structure
+    // (a document that a new read replaces) costs the main thread nothing. Nothing completes.
+    void letGo(std::shared_ptr<const void> held);
 
 private:
     struct Entry {
-        std::shared_ptr<PendingWork> work;
+        std::shared_ptr<PendingWork> work;  // null for a letGo
         Job job;
     };
     static void runOne(Entry& entry);

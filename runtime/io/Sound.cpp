@@ -1,6 +1,7 @@
 #include "runtime/io/Sound.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <mpg123.h>
 #include <sys/types.h>
 
@@ -116,13 +117,21 @@ struct SoundStream {
     // Adds the next `frames` frames to `sum`, going on from the start at the end; true when the end was
     // passed. A decoder that fails falls silent for good.
     bool mixInto(float* sum, size_t frames);
+    // Heads for `to` over `frames` frames from the gain reached so far; 0 frames: over the next buffer.
+    void rampTo(float to, size_t frames);
+    // Fallen silent after a stop: the mixing drops it.
+    bool gone() const { return leaving && ramp == 0 && applied == 0; }
 
     const Sound* sound = nullptr;  // which sound it plays: a replay of it from the end's Complete takes it over
     MemoryFile file;
     mpg123_handle* mh = nullptr;
     std::vector<int16_t> pcm;
     float gain = 0;     // wanted
-    float applied = 0;  // reached at the end of the last buffer
+    float applied = 0;  // reached at the last frame mixed
+    // The glide from `from` to `gain`: `ramp` frames long (0: none under way), `rampDone` of them mixed.
+    float from = 0;
+    size_t ramp = 0, rampDone = 0;
+    bool leaving = false;  // stopped: falling to silence
     bool failed = false;
     // The report of the next end, taken by whichever comes first: the end or a stop.
     std::shared_ptr<PendingWork> end;
@@ -130,21 +139,36 @@ struct SoundStream {
     uint64_t token = 0;
 };
 
+void SoundStream::rampTo(float to, size_t frames) {
+    from = applied;
+    gain = to;
+    ramp = frames;
+    rampDone = 0;
+}
+
 bool SoundStream::mixInto(float* sum, size_t frames) {
     constexpr size_t kFrameBytes = SoundOutput::kChannels * sizeof(int16_t);
+    // A change of gain without a length of its own glides over this buffer.
+    if (ramp == 0 && applied != gain) rampTo(gain, frames);
+    // Once silent after a stop, nothing more of it is decoded.
+    if (leaving) frames = std::min(frames, ramp - rampDone);
     bool ended = false;
     int emptyReads = 0;
     size_t done = 0;
-    const float from = applied, step = (gain - applied) / static_cast<float>(frames);
     while (done < frames && !failed) {
         size_t bytes = 0;
         const size_t want = std::min(frames - done, kDecodeFrames);
         const int r = mpg123_read(mh, pcm.data(), want * kFrameBytes, &bytes);
         const size_t got = bytes / kFrameBytes;
         for (size_t i = 0; i < got; ++i) {
-            const float g = from + step * static_cast<float>(done + i + 1);
+            if (ramp > 0) {
+                ++rampDone;
+                applied = rampDone == ramp ? gain
+                                           : from + (gain - from) * static_cast<float>(rampDone) / static_cast<float>(ramp);
+                if (rampDone == ramp) ramp = rampDone = 0;
+            }
             for (int c = 0; c < SoundOutput::kChannels; ++c)
-                sum[(done + i) * SoundOutput::kChannels + c] += g * pcm[i * SoundOutput::kChannels + c];
+                sum[(done + i) * SoundOutput::kChannels + c] += applied * pcm[i * SoundOutput::kChannels + c];
         }
         done += got;
         emptyReads = got ? 0 : emptyReads + 1;
@@ -159,7 +183,7 @@ bool SoundStream::mixInto(float* sum, size_t frames) {
         }
         if (emptyReads > 4) failed = true;  // nothing comes out however often it is asked
     }
-    applied = gain;
+    if (failed && leaving) ramp = rampDone = 0, applied = 0;  // nothing more to fall from
     return ended;
 }
 
@@ -191,7 +215,25 @@ void deviceWantsMore(void* self, Uint8* stream, int len) {  // the device's thre
                                          static_cast<size_t>(len) / (SoundOutput::kChannels * sizeof(int16_t)));
 }
 
+// ALSA, tried by SDL where no sound server runs, writes a dozen lines of its own to standard error when
+// there is no sound card. The one line the user gets says that music is off: ALSA's are silenced, in the very
+// library SDL loads (same name, so the same copy), before SDL loads it.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // kept for the process: SDL holds it too
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(quietAlsa);
+#endif
+}
+
 uint32_t tryOpenDevice(void* self) {
+    silenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     SDL_AudioSpec want{};
     want.freq = SoundOutput::kRate;
@@ -215,12 +257,12 @@ void SoundOutput::openDevice() {
     if (mode_ != Mode::Unopened || headless()) return;
     device_ = tryOpenDevice(this);
     if (!device_) {
-        // Without a sound card SDL does not pick its dummy driver by itself.
+        // Without a sound card SDL does not pick its dummy driver by itself: the music keeps its time there.
+        reportOnce("sound device", std::string("no sound device (") + SDL_GetError() + "); music is off");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
         device_ = tryOpenDevice(this);
     }
     if (!device_) {
-        rt::report(std::string("no sound output (") + SDL_GetError() + "); music plays silently");
         mode_ = Mode::Silent;
         return;
     }
@@ -272,8 +314,12 @@ void SoundOutput::mix(int16_t* out, size_t frames) {
     std::lock_guard<std::mutex> lock(mixMutex_);
     if (sum_.size() < n) sum_.resize(n);
     std::fill_n(sum_.begin(), n, 0.0f);
+    // The streams that have fallen silent are dropped once this buffer is mixed.
+    std::vector<std::shared_ptr<SoundStream>> gone;
     for (auto& s : streams_) {
-        if (!s->mixInto(sum_.data(), frames) || !s->end) continue;
+        const bool ended = s->mixInto(sum_.data(), frames);
+        if (s->gone()) gone.push_back(s);
+        if (!ended || !s->end) continue;
         // Only a weak reference crosses threads: nothing of the app can be destroyed here.
         auto end = std::move(s->end);
         end->finish([channel = s->channel, token = s->token] {
@@ -281,6 +327,7 @@ void SoundOutput::mix(int16_t* out, size_t frames) {
         });
     }
     for (size_t i = 0; i < n; ++i) out[i] = static_cast<int16_t>(std::clamp(std::lrint(sum_[i]), -32768L, 32767L));
+    for (auto& s : gone) std::erase(streams_, s);
 }
 
 void SoundOutput::addStream(const std::shared_ptr<SoundStream>& s) {
@@ -292,15 +339,16 @@ void SoundOutput::removeStream(const std::shared_ptr<SoundStream>& s) {
     std::shared_ptr<PendingWork> end;
     {
         std::lock_guard<std::mutex> lock(mixMutex_);
-        std::erase(streams_, s);
         end = std::move(s->end);
+        s->leaving = true;
+        s->rampTo(0, kRampFrames);
     }
     if (end) end->abandon();
 }
 
 void SoundOutput::setGain(SoundStream& s, double gain) {
     std::lock_guard<std::mutex> lock(mixMutex_);
-    s.gain = static_cast<float>(gain);
+    s.rampTo(static_cast<float>(gain), 0);
 }
 
 // --- Sounds ---
@@ -347,7 +395,7 @@ std::shared_ptr<SoundChannel> Sound::play(double gain) {
             s.channel = c;
             s.token = c->token_;
             s.end = loop.startWork(0);
-            s.gain = static_cast<float>(c->gain_);
+            s.rampTo(static_cast<float>(c->gain_), 0);
         };
         std::shared_ptr<SoundStream> s;
         if (out.answering_ && out.answering_->sound == this) s = std::move(out.answering_);
@@ -366,7 +414,7 @@ std::shared_ptr<SoundChannel> Sound::play(double gain) {
             if (s->mh) {
                 s->pcm.resize(kDecodeFrames * SoundOutput::kChannels);
                 takeFor(*s);
-                s->applied = s->gain;
+                s->rampTo(s->gain, SoundOutput::kRampFrames);  // in from silence
                 out.addStream(s);
             } else {
                 rt::report("cannot play " + path_ + ": " + error);

@@ -4,10 +4,11 @@
 // output's mixing as the samples are needed.
 //
 // Outputs. The window host plays through an SDL audio device (44.1 kHz stereo), opened on the first load,
-// falling back to SDL's "dummy" driver when there is no sound card, and to a silent output when even that
-// fails. The headless host has no device: its output is virtual and a sound ends on the frame clock after
-// its decoded length, so ends and loops happen on the same tick in every run. The silent fallback of the
-// window host keeps the same virtual timing.
+// falling back to SDL's "dummy" driver when there is no sound card (one line says that music is off; the
+// sound library's own complaints are silenced), and to a silent output when even that fails. The headless
+// host has no device: its output is virtual and a sound ends on the frame clock after its decoded length,
+// so ends and loops happen on the same tick in every run. The silent fallback of the window host keeps the
+// same virtual timing.
 //
 // Ends and loops on the device. When a play's decoder reaches the end of its sound, the mixing goes on at
 // once from the sound's start, so that not one sample is missing, and reports the end; the frame loop
@@ -16,8 +17,10 @@
 // with no gap. When no such play comes, the run-on is cut as soon as the Complete has been dispatched.
 //
 // Gain runs from 0 (silent) to 1.5; 1 is the file's own level; above 1 amplifies, clipping at full scale.
-// A change of gain glides over one buffer of the device, so that it never clicks. (The virtual output only
-// reports the gain.)
+// A change of gain glides over one buffer of the device, so that it never clicks. A play comes in from
+// silence, and a stop (or the cut of a run-on past the end) goes out to silence, each over
+// SoundOutput::kRampFrames (5 ms): at once to the ear, and without the click of a wave cut mid-swing.
+// (The virtual output only reports the gain.)
 //
 // Everything here is for the main thread, except SoundOutput::mix, which the device's thread calls.
 #pragma once
@@ -119,6 +122,8 @@ public:
     // The format of the mix: interleaved stereo frames of signed 16-bit samples.
     static constexpr int kRate = 44100;
     static constexpr int kChannels = 2;
+    // The frames over which a play rises from silence and a stopped one falls to it.
+    static constexpr size_t kRampFrames = kRate / 200;
 
     // Mixes the next `frames` frames of everything that plays into `out` (kChannels samples a frame).
     // The device's thread calls it for every buffer; safe from any thread.
@@ -146,6 +151,7 @@ private:
     void stopPlaying();
     bool streaming() const;
     void addStream(const std::shared_ptr<SoundStream>& s);
+    // Takes the stream's end report away and lets it fall to silence; the mixing then drops it.
     void removeStream(const std::shared_ptr<SoundStream>& s);
     void setGain(SoundStream& s, double gain);
 

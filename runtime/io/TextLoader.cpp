@@ -10,20 +10,38 @@
 
 namespace rt {
 
-void loadText(const std::string& relativePath, std::function<void(const std::string&)> done) {
+namespace {
+
+// Reads the file on the worker and hands its bytes to `use`, also on the worker, whose outcome `done`
+// gets on the main thread.
+template <class T>
+void load(const std::string& relativePath, size_t maxBytes, std::function<T(std::string&)> use,
+          std::function<void(const T&)> done) {
     Runtime& rt = Runtime::current();
     std::string path = rt.appPath(relativePath);
-    rt.loader().submit(rt.loop().startWork(), [path, done = std::move(done)]() mutable -> std::function<void()> {
-        auto text = std::make_shared<std::string>();
-        std::string error;
-        if (!readWholeFile(path, *text, error)) {
+    rt.loader().submit(rt.loop().startWork(), [path, maxBytes, use = std::move(use),
+                                               done = std::move(done)]() mutable -> std::function<void()> {
+        std::string text, error;
+        if (!readWholeFile(path, text, error, maxBytes)) {
             reportOnce(path, "cannot read " + path + ": " + error);
             return {};
         }
-        return [text, done = std::move(done)] {
-            if (done) done(*text);
+        auto outcome = std::make_shared<const T>(use(text));
+        return [outcome, done = std::move(done)] {
+            if (done) done(*outcome);
         };
     });
+}
+
+}  // namespace
+
+void loadText(const std::string& relativePath, std::function<void(const std::string&)> done) {
+    load<std::string>(relativePath, static_cast<size_t>(-1), [](std::string& text) { return std::move(text); },
+                      std::move(done));
+}
+
+void loadXml(const std::string& relativePath, size_t maxBytes, std::function<void(const xml::Parsed&)> done) {
+    load<xml::Parsed>(relativePath, maxBytes, [](std::string& text) { return xml::parse(text); }, std::move(done));
 }
 
 }  // namespace rt

@@ -75,6 +75,8 @@ struct FontRegistry::Set {
     std::set<std::string> known;  // folded names that resolve on purpose
     std::string symbolFamily;
     unsigned generation = 0;
+    // What has been said to be missing, once each: families (folded), and "class NAME" for a font class
+    // whose file is not there. A family whose class has said its file is missing is not said again.
     std::set<std::string> warned;
     std::set<std::string> registered;  // class names, made good against these files
 
@@ -224,7 +226,9 @@ std::string pangoFamilies(const std::string& requested) {
     FontRegistry::Set& set = ready();
     std::vector<std::string> names = familyNames(requested);
     bool known = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return set.known.count(folded(n)); });
-    if (!known && set.warned.insert(requested).second) {
+    bool said = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return set.warned.count(folded(n)); });
+    if (!known && !said) {
+        for (const std::string& n : names) set.warned.insert(folded(n));
         std::string file = matchFile(set.config, names, false);
         report("no bundled font serves the family \"" + requested + "\"; it shows in " +
                (file.empty() ? std::string("no font") : std::filesystem::path(file).filename().string()));
@@ -263,8 +267,10 @@ bool FontRegistry::registerFont(const std::string& className) {
     std::string file = resolve(c->family, c->bold);
     bool ok = c->file.empty() ? !set.symbolFamily.empty() : std::filesystem::path(file).filename() == c->file;
     if (!ok) {
-        report("font class " + c->name + " needs " + (c->file.empty() ? std::string("a font with the symbol characters") : c->file) +
-               " in " + set.dir);
+        set.warned.insert(text::folded(c->family));
+        if (set.warned.insert("class " + c->name).second)
+            report("font class " + c->name + " needs " +
+                   (c->file.empty() ? std::string("a font with the symbol characters") : c->file) + " in " + set.dir);
         return false;
     }
     set.registered.insert(className);

@@ -67,6 +67,12 @@ def place(spec, dest):
         os.mkfifo(dest)
     elif spec == "gen:none":
         pass
+    elif spec == "gen:over-16mb":
+        # The app's own file, well-formed, grown past 16 MB by a comment: refused for its size alone.
+        with open(os.path.join(REPO, "app", "plm.xml"), encoding="utf-8") as f:
+            good = f.read()
+        with open(dest, "w", encoding="utf-8") as f:
+            f.write(good + "<!--" + "x" * (16 << 20) + "-->\n")
     elif spec == "gen:deep":
         with open(dest, "w", encoding="utf-8") as f:
             f.write('<?xml version="1.0"?><pelumara>' + "<a>" * 50000 + "</a>" * 50000 + "</pelumara>")

@@ -74,22 +74,30 @@ TEST_F(HostCommandLine, BadOptionsAndScenariosThatCannotBeReadRunNothingAndExitT
     EXPECT_EQ(good.output, "ran\n");
 }
 
+// One line: why there is no window (for a display that nobody serves, which display it is, and nothing of
+// the display libraries' own), and how to run without one.
 TEST_F(HostCommandLine, AWindowWithoutADisplayFailsAtOnceNamingTheHeadlessRun) {
     struct Case {
         const char* env;
         const char* what;
+        const char* says;
     };
+    // The session bus that SDL's video start-up opens keeps what it read: not a leak of this program.
+    const std::string noLeakCheck = " ASAN_OPTIONS=detect_leaks=0";
     const Case cases[] = {
-        {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "no display at all"},
-        {"-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:7391", "a display that nobody serves"},
+        {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "no display at all", "no display"},
+        {"-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:7391", "a display that nobody serves",
+         "cannot open the display \":7391\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ProgramRun r = runProgram(c.env, common(), 60);
+        ProgramRun r = runProgram(c.env + noLeakCheck, common(), 60);
         EXPECT_NE(r.status, 0) << r.output;
         EXPECT_NE(r.status, 124) << "it kept running, with nothing to show";
-        EXPECT_NE(r.output.find("cannot open a window"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("cannot open a window: "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("--headless --scenario FILE"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line:\n" << r.output;
     }
 }
 
@@ -99,6 +107,38 @@ TEST_F(HostCommandLine, AVideoDriverNamedOnPurposeIsTakenAsAsked) {
         ProgramRun r = runProgram(std::string("-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=") + driver, common(), 4);
         EXPECT_EQ(r.status, 124) << "still running when stopped:\n" << r.output;
         EXPECT_EQ(r.output.find("cannot open a window"), std::string::npos) << r.output;
+    }
+}
+
+// The driver names the fault of a line it refuses: here, a word after the number of frames.
+TEST_F(HostCommandLine, TheDriverSaysWhatIsWrongWithALine) {
+    { std::ofstream(path("two.scn")) << "frames 13520 5\n"; }
+    ProgramRun r = runProgram("", common() + " --headless --scenario '" + path("two.scn") + "'", 60);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line:\n" << r.output;
+    EXPECT_NE(r.output.find("frames wants a number of ticks"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("nothing after it, not \"13520 5\""), std::string::npos) << r.output;
+}
+
+// A font file missing from the app's folder is said once, in one line naming it, however often the
+// screens ask for it: here through the language choice, the player in both scripts and a verse change.
+TEST_F(HostCommandLine, AMissingFontIsSaidOnce) {
+    const fs::path app = fs::path(PELUMARA_SOURCE_DIR) / "app";
+    { std::ofstream(path("play.scn")) << "frames 101\ntap btns.eng_btn\ntap Skip\ntap ply_btn\nframes 20\n"
+                                         "tap scrollmc\ntap right\nframes 30\n"; }
+    for (const char* missing : {"Sanskrit2003.ttf", "LiberationSans-Bold.ttf", "NotoSerif-Regular.ttf"}) {
+        SCOPED_TRACE(missing);
+        const fs::path copy = dir_ / (std::string("app-without-") + missing);
+        fs::create_directories(copy / "fonts");
+        for (const char* sub : {"mp3", "images"}) fs::create_directory_symlink(app / sub, copy / sub);
+        fs::copy_file(app / "plm.xml", copy / "plm.xml");
+        for (const auto& f : fs::directory_iterator(app / "fonts"))
+            if (f.path().filename() != missing) fs::create_symlink(f.path(), copy / "fonts" / f.path().filename());
+        ProgramRun r = runProgram("", "--app-dir '" + copy.string() + "' --data-dir '" + path("data") +
+                                          "' --headless --scenario '" + path("play.scn") + "'", 60);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line:\n" << r.output;
+        EXPECT_NE(r.output.find(missing), std::string::npos) << r.output;
     }
 }
 

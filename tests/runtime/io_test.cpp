@@ -25,6 +25,7 @@
 #include "runtime/anim/Timer.h"
 #include "runtime/host/FrameLoop.h"
 #include "runtime/host/Host.h"
+#include "runtime/io/LoadWorker.h"
 #include "runtime/io/Sound.h"
 #include "runtime/io/TextLoader.h"
 #include "runtime/util/Files.h"
@@ -123,6 +124,61 @@ TEST_F(IoClock, UnreadableFilesNeverCompleteAndSayOneLineEach) {
     EXPECT_EQ(done, std::vector<std::string>{"<pelumara/>"}) << "a failed load holds up none after it";
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
     EXPECT_NE(err.find("missing.xml"), std::string::npos) << err;
+}
+
+// XML loads go through the same queue as text loads: each completes in request order after the latency
+// with the parser's outcome, a refused document included; a file over the size asked for is not read, never
+// completes and says one line, holding up none after it.
+TEST_F(IoClock, XmlLoadsCompleteInRequestOrderWithTheParsersOutcome) {
+    Runtime::current().loop().loadLatency = 3;
+    const std::string good = "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<pelumara><a1v1 E=\"x&amp;y\"/><a1v2/></pelumara>";
+    write("good.xml", good);
+    write("cut.xml", "<pelumara><a1v1");
+    write("over.xml", "<pelumara>" + std::string(good.size(), ' ') + "</pelumara>");
+    std::vector<std::pair<std::string, int64_t>> done;
+    auto record = [&](const std::string& what) {
+        return [&, what](const xml::Parsed& p) {
+            std::string got = what + ":";
+            if (p.document) {
+                got += p.document->root.name + "/" + std::to_string(p.document->children.size());
+                if (const std::string* e = p.document->children.front()->attribute("E")) got += "/" + *e;
+            } else {
+                got += p.error + "@" + std::to_string(p.byteOffset);
+            }
+            done.emplace_back(got, now());
+        };
+    };
+    testing::internal::CaptureStderr();
+    loadXml("over.xml", good.size(), record("over"));
+    loadXml("good.xml", good.size(), record("good"));
+    loadText("cut.xml", [&](const std::string& t) { done.emplace_back("text:" + t, now()); });
+    ticks(1);
+    loadXml("cut.xml", good.size(), record("cut"));
+    ticks(1);
+    EXPECT_TRUE(done.empty()) << "nothing before the latency has run out";
+    ticks(5);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::vector<std::pair<std::string, int64_t>> expected = {
+        {"good:pelumara/2/x&y", 3}, {"text:<pelumara><a1v1", 3}, {"cut:unclosed token@10", 4}};
+    EXPECT_EQ(done, expected);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("over.xml: larger than " + std::to_string(good.size()) + " bytes"), std::string::npos) << err;
+}
+
+// What the main thread hands the worker to let go (a document a new read replaces) is freed on the worker.
+TEST_F(IoClock, WhatTheWorkerIsGivenToLetGoIsFreedThere) {
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<bool> freed{false}, onMain{false};
+    std::shared_ptr<int> held(new int(1), [&](int* p) {
+        onMain = std::this_thread::get_id() == mainThread;
+        delete p;
+        freed = true;
+    });
+    Runtime::current().loader().letGo(std::move(held));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!freed && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(freed) << "not freed within 10 s";
+    EXPECT_FALSE(onMain);
 }
 
 TEST_F(IoClock, OnlyRegularFilesAreReadAndNeverBlock) {
@@ -363,11 +419,30 @@ Pcm decodeFile(const std::string& path) {
     return pcm;
 }
 
-// The first sample where `out` is not `ref` over and over from `from` on; out.size() when it is.
-size_t firstDifferenceFromRepeats(const std::vector<int16_t>& out, size_t from, const std::vector<int16_t>& ref) {
-    for (size_t i = from; i < out.size(); ++i)
-        if (out[i] != ref[(i - from) % ref.size()]) return i;
-    return out.size();
+// The gain of a play `frame` frames after its start, rising from silence over the output's ramp.
+float risen(double gain, size_t frame) {
+    const float g = static_cast<float>(gain);
+    const size_t k = frame + 1;
+    return k >= SoundOutput::kRampFrames ? g : g * static_cast<float>(k) / static_cast<float>(SoundOutput::kRampFrames);
+}
+
+// A play's first `periods` times round as the output gives them: `ref` at `gain`, rising from silence at the start.
+std::vector<int16_t> playedFromSilence(const std::vector<int16_t>& ref, double gain, size_t periods) {
+    std::vector<int16_t> out;
+    for (size_t p = 0; p < periods; ++p) out.insert(out.end(), ref.begin(), ref.end());
+    for (size_t i = 0; i < out.size(); ++i) {
+        const float g = i < SoundOutput::kRampFrames * 2 ? risen(gain, i / 2) : static_cast<float>(gain);
+        out[i] = static_cast<int16_t>(std::clamp(std::lrint(g * static_cast<float>(out[i])), -32768L, 32767L));
+    }
+    return out;
+}
+
+// The largest step from one frame to the next in one channel of interleaved stereo samples.
+int largestStep(const std::vector<int16_t>& s, size_t channel, size_t from = 0, size_t to = SIZE_MAX) {
+    int most = 0;
+    to = std::min(to, s.size());
+    for (size_t i = from + channel + 2; i < to; i += 2) most = std::max(most, std::abs(s[i] - s[i - 2]));
+    return most;
 }
 
 // Each track is one period of an endless piece: played again from its start, its last sample runs on
@@ -473,13 +548,15 @@ TEST_F(PulledMix, LoopRestartsWithoutASampleMissing) {
             if (b % (buffersLate + 1) == buffersLate) ticks(1);
         }
         EXPECT_GE(ends_, 3);
-        const size_t wrong = firstDifferenceFromRepeats(out, 0, ref_);
+        const std::vector<int16_t> want = playedFromSilence(ref_, 1.0, out.size() / ref_.size() + 1);
+        const size_t wrong = std::mismatch(out.begin(), out.end(), want.begin()).first - out.begin();
         EXPECT_EQ(wrong, out.size()) << "frame " << wrong / 2 << ", " << wrong / ref_.size() << " times round";
     }
 }
 
-// Played once, nothing more of it is heard after the end's Complete. Stopped, it is silent from the next
-// buffer on, and no end ever comes.
+// Played once, it rises from silence, and nothing more of it is heard after the end's Complete but the
+// run-on falling to silence. Stopped, it falls to silence within the ramp of the next buffer, with no step
+// larger than the tone's own, and no end ever comes.
 TEST_F(PulledMix, EndWithoutReplayAndStopFallSilent) {
     auto once = tone_->play(1.0);
     bool ended = false;
@@ -492,25 +569,41 @@ TEST_F(PulledMix, EndWithoutReplayAndStopFallSilent) {
     }
     ASSERT_TRUE(ended);
     ASSERT_GE(out.size(), ref_.size());
+    const auto tail = out.size() > ref_.size() ? std::vector<int16_t>(out.begin() + static_cast<long>(ref_.size()), out.end())
+                                              : std::vector<int16_t>();
     out.resize(ref_.size());
-    EXPECT_EQ(out, ref_);
-    EXPECT_TRUE(silent(pull())) << "the run-on past the end is cut";
+    EXPECT_EQ(out, playedFromSilence(ref_, 1.0, 1));
+    const size_t ramp = SoundOutput::kRampFrames * SoundOutput::kChannels;
+    const auto cut = pull();
+    EXPECT_TRUE(std::all_of(cut.begin() + ramp, cut.end(), [](int16_t v) { return v == 0; }))
+        << "the run-on past the end falls silent";
     EXPECT_EQ(musicReport().find("\"track\":\"t.mp3\""), std::string::npos);
+    std::vector<int16_t> around = tail;
+    around.insert(around.end(), cut.begin(), cut.end());
+    for (size_t c = 0; c < 2; ++c) EXPECT_LE(largestStep(around, c), largestStep(ref_, c)) << "channel " << c;
 
     auto stopped = tone_->play(1.0);
     bool stoppedEnded = false;
     stopped->addEventListener(ev::Complete, "end", [&](Event&) { stoppedEnded = true; });
-    EXPECT_FALSE(silent(pull()));
+    auto heard = pull();
+    EXPECT_FALSE(silent(heard));
     stopped->stop();
+    const auto falling = pull();
+    EXPECT_FALSE(silent(falling)) << "cut off, not ramped down";
+    EXPECT_TRUE(std::all_of(falling.begin() + ramp, falling.end(), [](int16_t v) { return v == 0; }))
+        << "still heard " << SoundOutput::kRampFrames << " frames after the stop";
+    heard.insert(heard.end(), falling.begin(), falling.end());
+    for (size_t c = 0; c < 2; ++c) EXPECT_LE(largestStep(heard, c), largestStep(ref_, c)) << "channel " << c;
     for (int i = 0; i < 20; ++i) {
         EXPECT_TRUE(silent(pull()));
         ticks(1);
     }
     EXPECT_FALSE(stoppedEnded);
+    EXPECT_LE(SoundOutput::kRampFrames, static_cast<size_t>(SoundOutput::kRate / 100)) << "a stop takes over 10 ms";
 }
 
-// Every sample is the sum of the plays' samples at their gains, clipped at full scale; a change of gain
-// glides from the old gain to the new one over the next buffer.
+// Every sample is the sum of the plays' samples at their gains (each rising from silence at its start),
+// clipped at full scale; a change of gain glides from the old gain to the new one over the next buffer.
 TEST_F(PulledMix, GainScalesTheSamplesAndGlidesWhenChanged) {
     const std::vector<std::vector<double>> cases = {{0}, {0.2}, {0.5}, {1}, {1.5}, {1.5, 1.5}, {0.2, 1}};
     for (const auto& gains : cases) {
@@ -522,7 +615,7 @@ TEST_F(PulledMix, GainScalesTheSamplesAndGlidesWhenChanged) {
         size_t wrong = 0, clipped = 0;
         for (size_t i = 0; i < b.size(); ++i) {
             float sum = 0;
-            for (double g : gains) sum += static_cast<float>(g) * ref_[i];
+            for (double g : gains) sum += risen(g, i / 2) * ref_[i];
             const long want = std::clamp(std::lrint(sum), -32768L, 32767L);
             clipped += want != std::lrint(sum);
             wrong += b[i] != want;
@@ -598,15 +691,101 @@ TEST_F(IoClock, DeviceOutputLoopsWithoutAGapAndReportsEndsOnTheMainThread) {
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
     std::vector<int16_t> out(bytes.size() / 2);
     std::memcpy(out.data(), bytes.data(), out.size() * 2);
-    // The tone starts where the output's first sound is, less the tone's own lead of zeros.
+    // The tone starts where the output's first sound is, less the tone's own lead of zeros and at most the
+    // frames of its rise from silence, which round to zero at first.
     const auto heard = std::find_if(out.begin(), out.end(), [](int16_t v) { return v != 0; }) - out.begin();
     const auto lead = std::find_if(ref.begin(), ref.end(), [](int16_t v) { return v != 0; }) - ref.begin();
     ASSERT_GE(heard, lead);
-    const size_t start = static_cast<size_t>(heard - lead) / 2 * 2;
-    ASSERT_GE(out.size(), start + 3 * ref.size()) << "three times round were heard";
-    out.resize(start + 3 * ref.size());
-    const size_t wrong = firstDifferenceFromRepeats(out, start, ref);
-    EXPECT_EQ(wrong, out.size()) << "frame " << (wrong - start) / 2 << " of the loop";
+    const std::vector<int16_t> want = playedFromSilence(ref, 1.0, 3);
+    size_t start = 0, matched = 0;
+    const size_t latest = static_cast<size_t>(heard - lead) / 2 * 2;
+    for (size_t at = latest; at + 2 * SoundOutput::kRampFrames * 2 >= latest && at + want.size() <= out.size(); at -= 2) {
+        const size_t n = std::mismatch(want.begin(), want.end(), out.begin() + static_cast<long>(at)).first - want.begin();
+        if (n > matched) start = at, matched = n;
+        if (at == 0) break;
+    }
+    ASSERT_GE(out.size(), start + want.size()) << "three times round were heard";
+    EXPECT_EQ(matched, want.size()) << "frame " << matched / 2 << " of the loop";
+}
+
+// Through the device as a track change and Home stop the music: each stop falls to silence, and the new
+// track rises from it, with no step from one frame to the next larger than the tracks' own largest.
+TEST_F(IoClock, DeviceOutputStopsAndStartsWithoutAClick) {
+    std::vector<std::vector<int16_t>> tracks;
+    for (const char* name : {"m03.mp3", "m04.mp3"}) {
+        const std::string path = std::string(PELUMARA_SOURCE_DIR) + "/app/mp3/" + name;
+        if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
+        fs::create_directories(dir_ / "mp3");
+        fs::copy_file(path, dir_ / "mp3" / name, fs::copy_options::overwrite_existing);
+        tracks.push_back(decodeFile(path).stereo());
+    }
+    const std::string file = (dir_ / "output.raw").string();
+    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "disk");
+    auto& loop = Runtime::current().loop();
+    loop.headless = false;
+    Runtime::current().sound().shutDown();
+    auto runFor = [&](int ms, const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            loop.runTick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    std::shared_ptr<Sound> first, second;
+    Sound::load("mp3/m03.mp3", [&](std::shared_ptr<Sound> s) { first = std::move(s); });
+    Sound::load("mp3/m04.mp3", [&](std::shared_ptr<Sound> s) { second = std::move(s); });
+    runFor(20000, [&] { return first && second; });
+    ASSERT_TRUE(first && second) << "the tracks did not load";
+    ASSERT_STREQ(Sound::output(), "device");
+
+    auto playing = first->play(1.0);
+    runFor(300, [] { return false; });
+    playing->stop();  // a change of track
+    playing = second->play(1.0);
+    runFor(300, [] { return false; });
+    playing->stop();  // Home
+    runFor(200, [] { return false; });
+    Runtime::current().sound().shutDown();
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    loop.headless = true;
+
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<int16_t> out(bytes.size() / 2 / 2 * 2);
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    ASSERT_FALSE(std::all_of(out.begin(), out.end(), [](int16_t v) { return v == 0; })) << "nothing was heard";
+    const size_t last = static_cast<size_t>(std::find_if(out.rbegin(), out.rend(), [](int16_t v) { return v != 0; }).base() - out.begin());
+    EXPECT_LT(last + 2 * SoundOutput::kChannels * 44100 / 20, out.size()) << "silence after Home";
+    for (size_t c = 0; c < 2; ++c) {
+        SCOPED_TRACE("channel " + std::to_string(c));
+        const int own = std::max(largestStep(tracks[0], c), largestStep(tracks[1], c));
+        EXPECT_LE(largestStep(out, c), own);
+    }
+}
+
+// The window host's output opened on whatever sound this machine has: with a card it opens in silence;
+// without one, the sound library's own lines stay off standard error and one line says that music is off.
+TEST_F(IoClock, OpeningTheSoundOutputSaysAtMostThatMusicIsOff) {
+    copyFixture(kTone, "t.mp3");
+    auto& loop = Runtime::current().loop();
+    loop.headless = false;
+    Runtime::current().sound().shutDown();
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "");
+    testing::internal::CaptureStderr();
+    std::shared_ptr<Sound> sound;
+    Sound::load("t.mp3", [&](std::shared_ptr<Sound> s) { sound = std::move(s); });
+    const std::string output = Sound::output();
+    Runtime::current().sound().shutDown();
+    const std::string err = testing::internal::GetCapturedStderr();
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "");
+    loop.headless = true;
+    EXPECT_TRUE(output == "device" || output == "silent") << output;
+    EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    if (!err.empty()) {
+        EXPECT_NE(err.find("music is off"), std::string::npos) << err;
+    }
 }
 
 // The window host at exit: the sound device is closed before SDL goes (which would close it too), so the
