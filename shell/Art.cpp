@@ -115,19 +115,22 @@ void pressable(rt::DisplayObject& button, PressLook look) {
         if (look.burn > 0) {
             cairo_save(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_COLOR_BURN);
-            const double g = 1 - look.burn;
-            cairo_set_source_rgb(cr, g, g, g);
+            const double grey = 1 - look.burn;
+            cairo_set_source_rgb(cr, grey, grey, grey);
             cairo_mask(cr, normal);
             cairo_restore(cr);
         }
+        // Dimmed and shaded in the palette's darkest maroon, so that a light face keeps its warmth.
+        const double r = ((kMaroonDark >> 16) & 255) / 255.0, g = ((kMaroonDark >> 8) & 255) / 255.0,
+                     b = (kMaroonDark & 255) / 255.0;
         if (look.dim > 0) {
-            cairo_set_source_rgba(cr, 0, 0, 0, look.dim);
+            cairo_set_source_rgba(cr, r, g, b, look.dim);
             cairo_mask(cr, normal);
         }
         if (look.inset > 0 && bounds.height > 0) {
             cairo_pattern_t* shade = cairo_pattern_create_linear(0, bounds.y, 0, bounds.y + bounds.height * look.inset);
-            cairo_pattern_add_color_stop_rgba(shade, 0, 0, 0, 0, 0.3);
-            cairo_pattern_add_color_stop_rgba(shade, 1, 0, 0, 0, 0);
+            cairo_pattern_add_color_stop_rgba(shade, 0, r, g, b, 0.35);
+            cairo_pattern_add_color_stop_rgba(shade, 1, r, g, b, 0);
             cairo_set_source(cr, shade);
             cairo_mask(cr, normal);
             cairo_pattern_destroy(shade);

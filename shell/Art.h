@@ -48,7 +48,7 @@ struct PressLook {
     double inset;
 };
 inline constexpr PressLook kPressDark{0.25, 0.06, 0.55};  // the maroon and red faces
-inline constexpr PressLook kPressLight{0, 0.12, 0.6};    // light cards
+inline constexpr PressLook kPressLight{0, 0.16, 0.6};    // light cards
 inline constexpr PressLook kPressKnob{0, 0.3, 0};        // a slider's hand, too small to shade
 // Makes `button` show its pressed face while the pointer holds it.
 void pressable(rt::DisplayObject& button, PressLook look = kPressDark);
