@@ -272,7 +272,8 @@ void dispatchOnDisplayList(DisplayObject& target, Event& e) {
     for (Container* p = target.parent(); p; p = p->parent()) path.push_back(p->shared_from_this());
     auto keepTarget = target.shared_from_this();
     e.target = &target;
-    followPointer(target, e);
+    // The stage, if the target is on one, is at the end of the path and lives as long as it.
+    Stage* stage = path.empty() ? dynamic_cast<Stage*>(&target) : dynamic_cast<Stage*>(path.back().get());
 
     e.phase = Phase::Capture;
     for (auto it = path.rbegin(); it != path.rend() && !e.propagationStopped; ++it) {
@@ -293,6 +294,7 @@ void dispatchOnDisplayList(DisplayObject& target, Event& e) {
     }
     e.phase = Phase::None;
     e.currentTarget = nullptr;
+    if (stage) followPointer(*stage, target, e);
 }
 
 }  // namespace rt

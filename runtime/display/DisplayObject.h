@@ -195,7 +195,7 @@ public:
     DisplayObject* heldButton() const { return held_.lock().get(); }
 
 private:
-    friend void followPointer(DisplayObject& target, const Event& e);
+    friend void followPointer(Stage& stage, DisplayObject& target, const Event& e);
     std::vector<PixelRect> damage_;
     std::weak_ptr<DisplayObject> held_;
 };

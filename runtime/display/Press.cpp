@@ -26,21 +26,21 @@ DisplayObject* buttonHolding(DisplayObject& target) {
     return nullptr;
 }
 
-void followPointer(DisplayObject& target, const Event& e) {
-    Stage* stage = target.stage();
-    if (!stage) return;
+void followPointer(Stage& stage, DisplayObject& target, const Event& e) {
     if (e.type == ev::MouseDown) {
         // A press whose release never came (the pointer let go outside the window) ends with the next one.
-        letGo(stage->held_);
-        if (DisplayObject* b = buttonHolding(target)) {
-            stage->held_ = b->weak_from_this();
+        letGo(stage.held_);
+        DisplayObject* b = target.onStage() ? buttonHolding(target) : nullptr;
+        if (b) {
+            stage.held_ = b->weak_from_this();
             b->showPressed(true);
         }
     } else if (e.type == ev::MouseMove) {
-        // Off the button its normal face; back on it, pressed again, until the release.
-        if (auto b = stage->held_.lock()) b->showPressed(holds(*b, &target));
+        // Off the button its normal face; back on it, pressed again, until the release. What lies under the
+        // pointer is looked up afresh: the move's listeners may have moved the button, or what covers it.
+        if (auto b = stage.held_.lock()) b->showPressed(holds(*b, stage.objectUnder({e.stageX, e.stageY})));
     } else if (e.type == ev::MouseUp) {
-        letGo(stage->held_);
+        letGo(stage.held_);
     }
 }
 

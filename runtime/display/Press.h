@@ -14,15 +14,17 @@
 namespace rt {
 
 class DisplayObject;
+class Stage;
 struct Event;
 
 // Paints a pressed button in its own coordinates (the context's transform set to them): `normal` is the
 // button's normal drawing as a pattern in those coordinates, `bounds` its content's bounds there.
 using PressedLook = std::function<void(cairo_t* cr, cairo_pattern_t* normal, const Rect& bounds)>;
 
-// Follows the press over the display list; the pointer events' dispatch calls it with each event's target
-// before any listener runs, so a button shows the touch whether or not its listeners take the tap.
-void followPointer(DisplayObject& target, const Event& e);
+// Follows the press over the display list. The pointer events' dispatch calls it with each event once the
+// event's listeners have run, whether or not they took it (a button whose tap is ignored still shows the
+// touch), and after what they moved: a slider's hand that follows the pointer stays under it.
+void followPointer(Stage& stage, DisplayObject& target, const Event& e);
 
 // The button a press on `target` holds: the innermost object with a pressed look that is `target` or holds
 // it; null when there is none.
