@@ -107,6 +107,37 @@ void iconCross(rt::Shape& s, rt::Color c) {
            true, Paint::solid(c));
 }
 
+void pressable(rt::DisplayObject& button, PressLook look) {
+    button.pressedLook = [look](cairo_t* cr, cairo_pattern_t* normal, const rt::Rect& bounds) {
+        cairo_set_source(cr, normal);
+        cairo_paint(cr);
+        // Every step only where the button has ink, and as much as it has: its edges stay as soft as they were.
+        if (look.burn > 0) {
+            cairo_save(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_COLOR_BURN);
+            const double grey = 1 - look.burn;
+            cairo_set_source_rgb(cr, grey, grey, grey);
+            cairo_mask(cr, normal);
+            cairo_restore(cr);
+        }
+        // Dimmed and shaded in the palette's darkest maroon, so that a light face keeps its warmth.
+        const double r = ((kMaroonDark >> 16) & 255) / 255.0, g = ((kMaroonDark >> 8) & 255) / 255.0,
+                     b = (kMaroonDark & 255) / 255.0;
+        if (look.dim > 0) {
+            cairo_set_source_rgba(cr, r, g, b, look.dim);
+            cairo_mask(cr, normal);
+        }
+        if (look.inset > 0 && bounds.height > 0) {
+            cairo_pattern_t* shade = cairo_pattern_create_linear(0, bounds.y, 0, bounds.y + bounds.height * look.inset);
+            cairo_pattern_add_color_stop_rgba(shade, 0, r, g, b, 0.35);
+            cairo_pattern_add_color_stop_rgba(shade, 1, r, g, b, 0);
+            cairo_set_source(cr, shade);
+            cairo_mask(cr, normal);
+            cairo_pattern_destroy(shade);
+        }
+    };
+}
+
 rt::ShapePtr roundFace(double radius, rt::Color fill, rt::Color ring) {
     auto s = rt::make<rt::Shape>();
     s->circle(0, 3, radius, Paint::solid(rt::rgba(0x000000, 0.25)));  // soft shadow
@@ -128,6 +159,7 @@ std::shared_ptr<rt::Container> roundButton(const std::string& name, double cx, d
     b->x = cx;
     b->y = cy;
     b->mouseChildren = false;
+    pressable(*b);
     b->addChild(roundFace(radius));
     if (icon) b->addChild(iconShape(icon, kCream, radius / 28));
     return b;
@@ -140,6 +172,7 @@ std::shared_ptr<rt::Container> textButton(const std::string& name, double x, dou
     b->x = x;
     b->y = y;
     b->mouseChildren = false;
+    pressable(*b);
     auto face = rt::make<rt::Shape>();
     face->roundRect(0, 3, w, h, h / 2, Paint::solid(rt::rgba(0x000000, 0.25)));
     face->roundRect(0, 0, w, h, h / 2, Paint::vertical(0, h, {{0, rt::rgb(0x8a2a22)}, {1, kMaroon}}).withStroke(kGold, 2.5));

@@ -38,6 +38,21 @@ void iconArrowLeft(rt::Shape& s, rt::Color c);
 void iconCheck(rt::Shape& s, rt::Color c);
 void iconCross(rt::Shape& s, rt::Color c);
 
+// How a button shows a press, with nothing moved: its face sinks into a deeper shade of its colours
+// (`burn`: the dark colours darken most, so a light label stays clear on it), dims (`dim`: everything a
+// little darker, for light faces that a burn would hardly change), and takes a shadow down from its top
+// edge over part of its height (`inset`), as if pressed into the screen.
+struct PressLook {
+    double burn;
+    double dim;
+    double inset;
+};
+inline constexpr PressLook kPressDark{0.25, 0.06, 0.55};  // the maroon and red faces
+inline constexpr PressLook kPressLight{0, 0.16, 0.6};    // light cards
+inline constexpr PressLook kPressKnob{0, 0.3, 0};        // a slider's hand, too small to shade
+// Makes `button` show its pressed face while the pointer holds it.
+void pressable(rt::DisplayObject& button, PressLook look = kPressDark);
+
 // A round button face centred on (0, 0).
 rt::ShapePtr roundFace(double radius, rt::Color fill = kMaroon, rt::Color ring = kGold);
 rt::ShapePtr iconShape(const Icon& icon, rt::Color c = kCream, double scale = 1);

@@ -18,6 +18,7 @@ constexpr rt::Color kDeleteRedDark = rt::rgb(0x9e2019);
 
 verse::verse() : rt::Clip(1) {
     stop();
+    art::pressable(*this, art::kPressLight);
     addChild(art::decoration([](rt::Shape& s) {
         const double w = kWidth, h = kHeight;
         s.roundRect(-w / 2, -h / 2 + 1.5, w, h, 10, Paint::solid(rt::rgba(0x6b1d1d, 0.12)));
@@ -49,6 +50,7 @@ delt_btn::delt_btn() : rt::Clip(1) {
     stop();
     name = "toggle";
     mouseChildren = false;
+    art::pressable(*this);
     addChild(art::decoration([](rt::Shape& s) {
         s.circle(0, 0, 10.5, Paint::solid(rt::rgb(0xffffff)));
         s.circle(0, 0, 9, Paint::vertical(-9, 9, {{0, kDeleteRed}, {1, kDeleteRedDark}}));
@@ -59,6 +61,7 @@ delt_btn::delt_btn() : rt::Clip(1) {
 delete_btn::delete_btn() : rt::Clip(kHiddenFrame) {
     name = "delete";
     mouseChildren = false;
+    art::pressable(*this);
     face_ = rt::make<rt::Container>();
     face_->addChild(art::decoration([](rt::Shape& s) {
         s.roundRect(-28, -12, 56, 24, 12, Paint::vertical(-12, 12, {{0, kDeleteRed}, {1, kDeleteRedDark}}));

@@ -182,6 +182,7 @@ rt::DisplayObjectPtr pagerButton(const std::string& name, double cx, const a::Ic
     b->name = name;
     b->x = cx;
     b->y = kPagerY;
+    a::pressable(*b);
     auto face = a::roundFace(radius);
     face->name = name + "_face";
     b->addChild(face);

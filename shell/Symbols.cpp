@@ -50,6 +50,7 @@ T* named(const rt::Container& c, const std::string& n) {
 
 Loop_btn_MC_50::Loop_btn_MC_50() : rt::Clip(1) {
     mouseChildren = false;
+    art::pressable(*this);
     place(0, 0, [] { return art::roundFace(30); });
     place(0, 0, [] { return art::iconShape(art::iconLoop, art::kCream, 1.15); });
     ensureSymbolFont();
@@ -77,6 +78,7 @@ rt::RichText* Loop_btn_MC_50::Loopbox2() const { return named<rt::RichText>(*thi
 
 Bg_music_btn_53::Bg_music_btn_53() : rt::Clip(1) {
     mouseChildren = false;
+    art::pressable(*this);
     place(0, 0, [] { return art::roundFace(30); });
     place(0, 0, [] {
         auto note = art::iconShape(art::iconNote, art::kCream, 0.9);
@@ -143,6 +145,7 @@ IPhoneScroll::IPhoneScroll() : rt::Clip(1) {
 
 PausePlay_btn::PausePlay_btn() : rt::Clip(4) {
     mouseChildren = false;
+    art::pressable(*this);
     place(0, 3, [] { return art::roundFace(30); });
     // Frame 1: playing (shows what a tap does: pause). Frames 3 and 4: paused; 4 by the volume bar.
     place(0, 0, [] { return art::iconShape(art::iconPause); });
@@ -188,6 +191,7 @@ SliderPanel::SliderPanel(Kind kind) {
     // 0.2: a first click keeps the music audible.
     hand->x = kind == Kind::Volume ? -7 - 1.0 / 3 : kMaxX;
     hand->y = kHandY;
+    art::pressable(*hand, art::kPressKnob);
     addChild(hand);
 }
 
@@ -251,6 +255,7 @@ fav_window::fav_window() : rt::Clip(1) {
     bookmark->x = kWidth / 2;
     bookmark->y = 210;
     bookmark->mouseChildren = false;
+    art::pressable(*bookmark, art::kPressLight);
     auto face = [](const std::string& name, bool adds) {
         auto f = rt::make<rt::Container>();
         f->name = name;

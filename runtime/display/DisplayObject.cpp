@@ -39,7 +39,22 @@ void DisplayObject::renderWithTransform(RenderContext& rc) const {
     }
     cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
     cairo_transform(cr, &cm);
-    if (rc.rasters && cachesRaster() && rc.rasters->draw(*this, rc, std::clamp(alpha, 0.0, 1.0))) {
+    if (showsPressed()) {
+        // The pressed look is given the normal drawing and paints the face in its place; the alpha goes on
+        // the face as a whole.
+        cairo_push_group(cr);
+        if (!(rc.rasters && cachesRaster() && rc.rasters->draw(*this, rc, 1))) render(rc);
+        cairo_pattern_t* normal = cairo_pop_group(cr);
+        if (alpha < 1) cairo_push_group(cr);
+        cairo_save(cr);
+        pressedLook(cr, normal, contentBounds());
+        cairo_restore(cr);
+        if (alpha < 1) {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, std::clamp(alpha, 0.0, 1.0));
+        }
+        cairo_pattern_destroy(normal);
+    } else if (rc.rasters && cachesRaster() && rc.rasters->draw(*this, rc, std::clamp(alpha, 0.0, 1.0))) {
         // Drawn from its raster, with its alpha.
     } else if (alpha < 1) {
         // Compose the object alone, then blend it once, so overlapping parts do not show through.
@@ -51,6 +66,12 @@ void DisplayObject::renderWithTransform(RenderContext& rc) const {
         render(rc);
     }
     cairo_restore(cr);
+}
+
+uint64_t DisplayObject::withPressedFace(uint64_t stamp) const {
+    for (const DisplayObject* o = this; o; o = o->parent_)
+        if (o->showsPressed()) return mixHash(stamp, 0x5052455353ULL);
+    return stamp;
 }
 
 namespace {
@@ -251,6 +272,8 @@ void dispatchOnDisplayList(DisplayObject& target, Event& e) {
     for (Container* p = target.parent(); p; p = p->parent()) path.push_back(p->shared_from_this());
     auto keepTarget = target.shared_from_this();
     e.target = &target;
+    // The stage, if the target is on one, is at the end of the path and lives as long as it.
+    Stage* stage = path.empty() ? dynamic_cast<Stage*>(&target) : dynamic_cast<Stage*>(path.back().get());
 
     e.phase = Phase::Capture;
     for (auto it = path.rbegin(); it != path.rend() && !e.propagationStopped; ++it) {
@@ -271,6 +294,7 @@ void dispatchOnDisplayList(DisplayObject& target, Event& e) {
     }
     e.phase = Phase::None;
     e.currentTarget = nullptr;
+    if (stage) followPointer(*stage, target, e);
 }
 
 }  // namespace rt

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/display/Geometry.h"
+#include "runtime/display/Press.h"
 #include "runtime/events/Event.h"
 #include "runtime/util/Json.h"
 
@@ -61,6 +62,11 @@ public:
     // scrolls behind a fixed window, a highlight uncovered step by step).
     std::optional<Rect> mask;
     bool maskAdmits(Point inParent) const { return !mask || mask->contains(inParent); }
+    // A button: how it is drawn while a press held on it has the pointer over it (see Press.h). Empty: it
+    // shows no pressed face, and a press inside it belongs to the nearest button around it.
+    PressedLook pressedLook;
+    bool showsPressed() const { return pressedShown_ && pressedLook; }
+    void showPressed(bool on) { pressedShown_ = on; }
 
     virtual std::string className() const { return "DisplayObject"; }
     // What kind of node it is, answered by the class itself: the walks over the list (rendering, hit
@@ -90,8 +96,8 @@ public:
     // A rectangle (own coordinates) that its drawing covers fully opaque; empty when none.
     virtual Rect opaqueBounds() const { return {}; }
     // Changes with anything that alters what the object draws in its own coordinates. Objects whose
-    // drawing changes call contentChanged().
-    virtual uint64_t contentStamp() const { return contentVersion_; }
+    // drawing changes call contentChanged(). It includes the pressed face of a button around it.
+    virtual uint64_t contentStamp() const { return withPressedFace(contentVersion_); }
     // Art that costs more to draw than to copy: the renderer keeps its raster per device transform.
     virtual bool cachesRaster() const { return false; }
 
@@ -119,12 +125,16 @@ public:
 
 protected:
     void contentChanged() { ++contentVersion_; }
+    // `stamp` as it stands, or, while this object or one around it shows a pressed face, a stamp of its own
+    // for that face: a press and a release between two renders leave the stamp as it was.
+    uint64_t withPressedFace(uint64_t stamp) const;
 
 private:
     friend class Container;
     friend class Renderer;
     Container* parent_ = nullptr;
     uint64_t contentVersion_ = 0;
+    bool pressedShown_ = false;
     mutable DrawRecord drawn_;
 };
 
@@ -189,8 +199,13 @@ public:
     void damage(const PixelRect& r);
     std::vector<PixelRect> takeDamage();
 
+    // The button that the pointer's press holds, until it is released; null when none.
+    DisplayObject* heldButton() const { return held_.lock().get(); }
+
 private:
+    friend void followPointer(Stage& stage, DisplayObject& target, const Event& e);
     std::vector<PixelRect> damage_;
+    std::weak_ptr<DisplayObject> held_;
 };
 
 // Capture / target / bubble over the target's ancestors, fixed when the dispatch starts.
