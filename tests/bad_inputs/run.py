@@ -368,6 +368,28 @@ def run_case(binary, case):
             finally:
                 first.kill()
             return
+        if kind == "window":
+            # The window host (on a video driver that shows nothing) ended by a signal: it ends at once, as by
+            # its own exit, with the signal's status.
+            env = dict(appdriver.sanitizer_env(REPO), SDL_VIDEODRIVER="dummy")
+            proc = subprocess.Popen([binary, "--app-dir", app, "--data-dir", data], stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, env=env)
+            try:
+                time.sleep(2)
+                if proc.poll() is not None:
+                    raise Failed("the window host ended by itself (status %s): %r" % (proc.returncode,
+                                                                                     proc.stderr.read()[-500:]))
+                proc.send_signal(signal.SIGTERM)
+                try:
+                    _, err = proc.communicate(timeout=bound.left(RUN_TIMEOUT, "waiting for the window host"))
+                except subprocess.TimeoutExpired:
+                    raise Failed("hang: the window host did not end after SIGTERM")
+            finally:
+                if proc.poll() is None:
+                    proc.kill()
+                    proc.wait()
+            check_common(case, proc.returncode, err.decode("utf-8", "replace"), 128 + signal.SIGTERM)
+            return
         if kind == "home":
             # No data folder given and none to be had: nothing is written anywhere, the list lives on in
             # memory, and one line says so.
