@@ -485,7 +485,7 @@ void LocalStore::writerLoop() {
             if (!last) continue;
             lock.unlock();
         }
-        if (db_ && !readOnly_ && (checkpointOwed_ || last)) checkpoint();
+        if (db_ && !readOnly_) checkpoint();
         disconnect();
         lock.lock();
         writerEnded_ = true;
@@ -531,7 +531,7 @@ bool LocalStore::write(Job& job, bool atEnd) {
         if (!file_.empty()) fs::create_directories(fs::path(file_).parent_path(), ec);
     }
     if (!connect(false)) return refuse(lastError_);
-    if (checkpointOwed_) checkpoint();
+    if (checkpointOwed_) checkpoint();  // owed by an earlier write, whatever becomes of this one
     std::string why;  // SQLite's message at the first step refused
     auto step = [&](bool done) {
         if (!done && why.empty()) why = sqlite3_errmsg(db_);

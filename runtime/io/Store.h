@@ -116,7 +116,7 @@ private:
     bool damagedUnmoved_ = false;  // a damaged file could not be moved aside: never write over it
     bool readWhole_ = false;       // the values in memory hold everything the file held at open
     bool readOnly_ = false;        // the connection is read-only: the next write tries read-write again
-    bool checkpointOwed_ = false;  // the log holds writes the main file does not yet
+    bool checkpointOwed_ = false;  // the log holds writes the main file does not yet: the next write folds them in
     bool reporting_ = false;       // a refusal has been reported and no write has gone through since
     dev_t device_ = 0;             // the open file, as the path named it when it was opened
     ino_t inode_ = 0;
