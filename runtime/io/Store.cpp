@@ -204,11 +204,14 @@ std::shared_ptr<LocalStore> LocalStore::open(const std::string& name) {
     // No folder for the user's data: never the current folder, which could be anything (a checkout, /).
     const std::string& folder = rt.dataDir();
     std::string file = folder.empty() ? std::string() : (fs::path(folder) / fileNameFor(name)).string();
+    // Held by its file; with none, by its name (a file's path always holds a folder's separator).
+    const std::string key = file.empty() ? "memory:" + fileNameFor(name) : file;
     auto& stores = rt.stores().open_;
-    if (auto held = stores[file].lock()) return held;
+    if (auto held = stores[key].lock()) return held;
     auto s = std::shared_ptr<LocalStore>(new LocalStore);
     s->name_ = name;
     s->file_ = file;
+    s->key_ = key;
     s->set_ = rt.storesHandle();
     if (file.empty()) {
         s->lastError_ = "no folder for the user's data";
@@ -221,7 +224,7 @@ std::shared_ptr<LocalStore> LocalStore::open(const std::string& name) {
                    "); values are kept in memory and each write tries the file again");
         s->reporting_ = true;  // the refused writes that follow say nothing new
     }
-    stores[file] = s;
+    stores[key] = s;
     return s;
 }
 
@@ -243,7 +246,7 @@ bool StoreSet::closeAll(std::optional<std::chrono::milliseconds> bound) {
 LocalStore::~LocalStore() {
     close();
     if (auto set = set_.lock()) {
-        auto it = set->open_.find(file_);
+        auto it = set->open_.find(key_);
         if (it != set->open_.end() && it->second.expired()) set->open_.erase(it);
     }
 }

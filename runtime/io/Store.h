@@ -105,7 +105,8 @@ private:
     void startWriter();  // with mutex_ held
     void writerLoop();
 
-    std::string name_, file_;
+    std::string name_, file_;  // file_ is empty when there is no data folder
+    std::string key_;          // what the runtime's set knows it by
     std::map<std::string, Value> values_;
     std::set<std::string> removed_;  // keys to delete at the next flush
 
@@ -137,8 +138,8 @@ private:
     std::weak_ptr<StoreSet> set_;  // the runtime's, where this store is known by its file
 };
 
-// The stores held open in a runtime, by file. The runtime closes them all when it ends; a store still
-// held after that opens its file again on its next flush.
+// The stores held open in a runtime, by file (by name where there is no data folder). The runtime closes
+// them all when it ends; a store still held after that opens its file again on its next flush.
 class StoreSet {
 public:
     StoreSet() = default;

@@ -949,6 +949,10 @@ TEST_F(StoreDevice, NoDataFolderKeepsTheValuesInMemoryAndNeverUsesTheCurrentFold
         EXPECT_EQ(lines(err), 1u) << err;
         EXPECT_NE(err.find("kept in memory for this session"), std::string::npos) << err;
         EXPECT_EQ(s->get("V0"), Value{int64_t{5}});
+        testing::internal::CaptureStderr();
+        EXPECT_NE(LocalStore::open("other"), s) << "each name its own store";
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(LocalStore::open("favourite2"), s);
         EXPECT_TRUE(fs::is_empty(dir_ / "cwd")) << "nothing written into the current folder";
     }
     fs::current_path(before);
