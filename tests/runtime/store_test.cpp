@@ -26,7 +26,6 @@
 
 #include "runtime/io/Store.h"
 #include "runtime/util/Paths.h"
-#include "tests/runtime/blocking.h"
 #include "tests/support/runtime_fixture.h"
 #include "tests/support/scratch_dir.h"
 
@@ -891,22 +890,48 @@ TEST_F(StoreDevice, NoFileAtThePathIsMovedAsideAndAFreshStoreSaves) {
         setDataDir(dir_.string());
         for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
         c.make(file());
-        std::string err;
-        std::shared_ptr<LocalStore> s;
-        ASSERT_TRUE(finishesWithoutBlocking(
-            [&] {
-                testing::internal::CaptureStderr();
-                s = LocalStore::open("favourite2");
-                err = testing::internal::GetCapturedStderr();
-            },
-            file().string()))
-            << "the open blocked";
-        EXPECT_EQ(lines(err), 1u) << err;
-        EXPECT_NE(err.find("moved it to"), std::string::npos) << err;
+        // The open and the first write run in a child of their own, stopped when late: an open that blocks
+        // fails the case instead of holding the test.
+        int out[2], err[2];
+        ASSERT_EQ(::pipe(out), 0);
+        ASSERT_EQ(::pipe(err), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(err[1], 2);
+            auto s = LocalStore::open("favourite2");
+            std::string seen = std::to_string(s->size()) + " values";
+            s->set("fc3", int64_t{0});
+            seen += s->flush() ? ", written" : ", refused";
+            s->close();
+            (void)!::write(out[1], seen.data(), seen.size());
+            ::_exit(0);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 1000 && !ended; ++i) {
+            ended = ::waitpid(child, &status, WNOHANG) == child;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!ended) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        auto drain = [](int fd) {
+            std::string text;
+            char buf[4096];
+            for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+            ::close(fd);
+            return text;
+        };
+        const std::string seen = drain(out[0]), errors = drain(err[0]);
+        ASSERT_TRUE(ended) << "the open blocked for 10 s";
+        EXPECT_EQ(seen, "0 values, written");
+        EXPECT_EQ(lines(errors), 1u) << errors;
+        EXPECT_NE(errors.find("moved it to"), std::string::npos) << errors;
         EXPECT_TRUE(c.kind(dir_ / "favourite2.sqlite.damaged-1")) << "moved aside as it was";
-        EXPECT_EQ(s->size(), 0u);
-        s->set("fc3", int64_t{0});
-        EXPECT_TRUE(s->flush());
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file())));
         EXPECT_EQ(onDevice(file()), (std::map<std::string, Value>{{"fc3", int64_t{0}}}));
     }
