@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -807,6 +808,14 @@ TEST_F(StoreOnAFaultyDevice, AStuckDeviceHoldsTheEndOnlyUntilItsBound) {
     FaultyDevice::stall(true);
     s->set("fc3", int64_t{1});
     s->requestFlush();
+    // Should the bound not hold, the device comes back by itself after five seconds and the wait fails.
+    std::thread watchdog([] {
+        std::unique_lock lock(FaultyDevice::m);
+        if (!FaultyDevice::cv.wait_for(lock, std::chrono::seconds(5), [] { return !FaultyDevice::stalled; })) {
+            FaultyDevice::stalled = false;
+            FaultyDevice::cv.notify_all();
+        }
+    });
     testing::internal::CaptureStderr();
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(LocalStore::closeAll(std::chrono::milliseconds(300)));
@@ -821,6 +830,7 @@ TEST_F(StoreOnAFaultyDevice, AStuckDeviceHoldsTheEndOnlyUntilItsBound) {
 
     // The device comes back: the write under way ends whole; nothing after it was written.
     FaultyDevice::stall(false);
+    watchdog.join();
     std::map<std::string, Value> seen;
     for (int i = 0; i < 500 && seen["fc3"] != Value{int64_t{1}}; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
