@@ -5,10 +5,10 @@
 #include <signal.h>
 
 #include <cctype>
-#include <chrono>
-#include <csignal>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -515,7 +515,8 @@ int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>&
         std::string error;
         const std::string lockFile = (std::filesystem::path(data) / kInUseFile).string();
         if (lockForLife(lockFile, error) == FileLock::InUse) {
-            report("the data folder " + data + " is in use by another running copy of the app; only one may run on it");
+            report("the data folder " + data +
+                   " is in use by another running copy of the app; only one may run on it");
             return 1;
         }
     }

@@ -259,9 +259,10 @@ def run_case(binary, case):
         kind, _, spec = case["input"].partition("=")
         expect = case["expect"]
         if kind == "plm.xml":
-            (first, out), status, err = session(bound, binary, app, data,
-                                                [TO_PLAYER + ["state"], ["tap right", "frames 14", "state", "tree scrollmc"]],
-                                                between=lambda: place(spec, os.path.join(app, "plm.xml")))
+            (first, out), status, err = session(
+                bound, binary, app, data,
+                [TO_PLAYER + ["state"], ["tap right", "frames 14", "state", "tree scrollmc"]],
+                between=lambda: place(spec, os.path.join(app, "plm.xml")))
             check_common(case, status, err)
             before = json.loads(first[-1])
             after, panel = json.loads(out[0]), json.loads(out[1])

@@ -687,9 +687,12 @@ private:
         static const sqlite3_io_methods io = {
             3,
             [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); },
-            [](sqlite3_file* f, void* b, int n, sqlite3_int64 at) { return real(f)->pMethods->xRead(real(f), b, n, at); },
+            [](sqlite3_file* f, void* b, int n, sqlite3_int64 at) {
+                return real(f)->pMethods->xRead(real(f), b, n, at);
+            },
             [](sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
-                if (full || (mainFileFull && (reinterpret_cast<File*>(f)->flags & SQLITE_OPEN_MAIN_DB))) return SQLITE_FULL;
+                const bool mainFile = reinterpret_cast<File*>(f)->flags & SQLITE_OPEN_MAIN_DB;
+                if (full || (mainFileFull && mainFile)) return SQLITE_FULL;
                 return real(f)->pMethods->xWrite(real(f), b, n, at);
             },
             [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); },
@@ -712,10 +715,14 @@ private:
             [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
                 return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
             },
-            [](sqlite3_file* f, int offset, int n, int flags) { return real(f)->pMethods->xShmLock(real(f), offset, n, flags); },
+            [](sqlite3_file* f, int offset, int n, int flags) {
+                return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+            },
             [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); },
             [](sqlite3_file* f, int deleteFlag) { return real(f)->pMethods->xShmUnmap(real(f), deleteFlag); },
-            [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) { return real(f)->pMethods->xFetch(real(f), at, n, out); },
+            [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
+                return real(f)->pMethods->xFetch(real(f), at, n, out);
+            },
             [](sqlite3_file* f, sqlite3_int64 at, void* p) { return real(f)->pMethods->xUnfetch(real(f), at, p); },
         };
         return &io;
