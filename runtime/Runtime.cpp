@@ -76,13 +76,14 @@ void Runtime::setAppDir(const std::string& dir) { config_.appDir = dir; }
 const std::string& Runtime::dataDir() {
     std::string& d = config_.dataDir;
     if (d.empty()) {
+        // None to be had (no HOME nor XDG_DATA_HOME, or none that can be written): left empty, never the
+        // current folder; the stores then keep their values in memory.
         if (char* pref = SDL_GetPrefPath(config_.appName.c_str(), config_.appName.c_str())) {
             d = pref;
             SDL_free(pref);
-        } else {
-            d = ".";
         }
     }
+    if (d.empty()) return d;
     std::error_code ec;
     std::filesystem::create_directories(d, ec);
     return d;

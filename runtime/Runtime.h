@@ -90,7 +90,7 @@ public:
     const std::string& appDir() const { return config_.appDir; }
     void setAppDir(const std::string& dir);
     std::string appPath(const std::string& relative) const { return config_.appDir + "/" + relative; }
-    // The local stores' folder, made on first use.
+    // The local stores' folder, made on first use; empty when the user has none that can be used.
     const std::string& dataDir();
     void setDataDir(const std::string& dir) { config_.dataDir = dir; }
 

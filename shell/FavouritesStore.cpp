@@ -96,6 +96,21 @@ void RootClip::set_so_data() {
     so3->requestFlush();
 }
 
+void RootClip::saveOnExit() {
+    if (!so3) return;  // the player screen was never reached
+    bool same = so3->get("fc3") == Value{int64_t{fav_count}};
+    for (int32_t i = 0; same && i <= fav_count; ++i) {
+        const auto at = static_cast<size_t>(i);
+        if (at >= Adhyay_array.size() || at >= verse_array.size() || at >= dd_check_fav_array.size()) break;
+        const std::string index = std::to_string(i);
+        same = so3->get("A" + index) == Value{Adhyay_array[at]} &&
+               so3->get("V" + index) == Value{int64_t{verse_array[at]}} &&
+               so3->get("CF" + index) == Value{dd_check_fav_array[at]};
+    }
+    // Unchanged, nothing is asked of the device; a refused earlier write is the store's to try again.
+    if (!same) set_so_data();
+}
+
 void RootClip::Back_fav1() {
     set_so_data();
     if (auto* window = obj("fav_mc")) window->visible = false;

@@ -149,6 +149,8 @@ public:
     void get_data_from_so();
     void set_so_data();
     void Back_fav1();
+    // The app is ending, whichever way: the list is written when it differs from what the store holds.
+    void saveOnExit();
     void bookmark_visible(bool addShown, bool removeShown);
     void addFavourite(rt::Event& e);
     void add_fav(rt::Event& e);

@@ -23,13 +23,21 @@ int main(int argc, char** argv) {
     rt::HostOptions options;
     if (!rt::parseHostOptions(argc, argv, options)) return 2;
     shell::registerLibrary();
-    return rt::runHost(options, [&runtime] {
-        auto root = std::make_shared<shell::RootClip>();
-        std::weak_ptr<shell::RootClip> weak = root;
-        runtime.reports().state = [weak] {
-            auto r = weak.lock();
-            return r ? r->stateReport() : rt::Json::object();
-        };
-        return root;
-    });
+    std::weak_ptr<shell::RootClip> player;
+    return rt::runHost(
+        options,
+        [&runtime, &player] {
+            auto root = std::make_shared<shell::RootClip>();
+            std::weak_ptr<shell::RootClip> weak = root;
+            player = root;
+            runtime.reports().state = [weak] {
+                auto r = weak.lock();
+                return r ? r->stateReport() : rt::Json::object();
+            };
+            return root;
+        },
+        // However the app ends, the favourites it shows are kept.
+        [&player] {
+            if (auto root = player.lock()) root->saveOnExit();
+        });
 }

@@ -1,10 +1,14 @@
 #include "runtime/host/Host.h"
 
 #include <cairo.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +33,35 @@ constexpr long long kMaxLoadLatency = 100000;
 constexpr long long kMaxFrames = 5000000;  // more than two days of ticks
 constexpr double kMaxStageOffset = 1e6;    // pointer coordinates and drag distances, in stage units
 constexpr size_t kMaxScenarioBytes = 16u << 20;
+
+// How long the end waits for the stores' last writes: a stuck device must not hold the exit.
+constexpr std::chrono::milliseconds kEndWriteBound{1000};
+// The file whose lock marks a data folder as in use by a running app.
+constexpr const char* kInUseFile = "in-use.lock";
+
+volatile std::sig_atomic_t g_endSignal = 0;
+pthread_t g_hostThread;
+
+void onEndSignal(int sig) {
+    g_endSignal = sig;
+    // Another thread took it: the host's thread is woken too, out of a blocking read of its input.
+    if (!pthread_equal(pthread_self(), g_hostThread)) pthread_kill(g_hostThread, sig);
+}
+
+// SIGTERM and SIGINT end the app as its own exit does. Without SA_RESTART, so that a read of the input
+// that waits for the next line returns.
+void catchEndSignals() {
+    g_hostThread = pthread_self();
+    struct sigaction sa {};
+    sa.sa_handler = onEndSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
 }  // namespace
+
+int endSignal() { return g_endSignal; }
 
 bool parseCount(const std::string& text, long long max, long long& out) {
     // Digits only: no sign, no spaces, no exponent, nothing after; and no more digits than can be summed.
@@ -229,6 +261,10 @@ struct Driver {
     void tick(long long n = 1) {
         FrameLoop& loop = Runtime::current().loop();
         for (long long i = 0; i < n && running; ++i) {
+            if (endSignal()) {
+                running = false;
+                break;
+            }
             loop.runTick();
             if (Runtime::current().application().exitRequested()) running = false;
             else if (options.renderEveryTick || options.checkDamage) render();
@@ -409,7 +445,7 @@ bool readScenario(const std::string& file, std::string& text) {
 int runScenarioStream(std::istream& in, std::ostream& out, const ScenarioOptions& options) {
     Driver d{out, options};
     std::string line;
-    while (std::getline(in, line)) {
+    while (!endSignal() && std::getline(in, line)) {
         ++d.lineNo;
         std::istringstream words(commandPart(line));
         std::string cmd;
@@ -431,7 +467,8 @@ int runScenarioStream(std::istream& in, std::ostream& out, const ScenarioOptions
             return 1;
         }
         if (!d.running) {
-            out << "exited at tick " << Runtime::current().loop().tickCount() << "\n";
+            if (Runtime::current().application().exitRequested())
+                out << "exited at tick " << Runtime::current().loop().tickCount() << "\n";
             return 0;
         }
     }
@@ -450,7 +487,8 @@ int runScenario(const std::string& file, std::ostream& out, const ScenarioOption
     return runScenarioText(text, out, options);
 }
 
-int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>& makeRoot) {
+int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>& makeRoot,
+            const std::function<void()>& atEnd) {
     Runtime& rt = Runtime::current();
     if (!options.appDir.empty()) rt.setAppDir(options.appDir);
     if (!options.dataDir.empty()) rt.setDataDir(options.dataDir);
@@ -476,12 +514,28 @@ int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>&
     const bool piped = options.scenario == "-";
     std::string scenario;
     if (options.headless && !piped && !readScenario(options.scenario, scenario)) return 2;
+    // One app per data folder, else the last to save wins and the other's favourites vanish. A folder that
+    // cannot be had at all is the stores' to report.
+    if (const std::string& data = rt.dataDir(); !data.empty()) {
+        std::string error;
+        const std::string lockFile = (std::filesystem::path(data) / kInUseFile).string();
+        if (lockForLife(lockFile, error) == FileLock::InUse) {
+            report("the data folder " + data +
+                   " is in use by another running copy of the app; only one may run on it");
+            return 1;
+        }
+    }
+    catchEndSignals();
     loop.stage().addChild(makeRoot());
-    const int status = !options.headless ? runWindow()
-                       : piped           ? runScenarioStream(std::cin, std::cout, options.driving)
-                                         : runScenarioText(scenario, std::cout, options.driving);
-    // However the app ended, the stores' queued writes are made and folded into their files first.
-    LocalStore::closeAll();
+    int status = !options.headless ? runWindow()
+                 : piped           ? runScenarioStream(std::cin, std::cout, options.driving)
+                                   : runScenarioText(scenario, std::cout, options.driving);
+    // However the app ended, what it keeps is handed to the stores, whose writes are made and folded into
+    // their files, within a bound.
+    if (atEnd) atEnd();
+    LocalStore::closeAll(kEndWriteBound);
+    std::cout.flush();
+    if (const int sig = endSignal()) status = 128 + sig;
     return status;
 }
 

@@ -44,8 +44,15 @@ struct HostReports {
 };
 
 // Runs the app in the current runtime: applies the options, makes the root (after the host has set up
-// paths and services) and adds it to the stage.
-int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>& makeRoot);
+// paths and services) and adds it to the stage. One app runs on a data folder at a time: a second start on
+// a folder in use says so and returns 1. `atEnd` runs once however the app ends (its own exit, the window
+// closed, the scenario's end, SIGTERM or SIGINT), before the stores' last writes, which are waited for
+// about a second at most. After a signal the status is 128 + its number.
+int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>& makeRoot,
+            const std::function<void()>& atEnd = {});
+// The ending signal (SIGTERM or SIGINT) that has come since runHost began, or 0. The hosts end the app at
+// the next tick, as on its own exit.
+int endSignal();
 
 // Pieces of the headless host, usable from tests.
 Json describeClass(const std::string& className);  // null when the class is unknown

@@ -170,7 +170,7 @@ void WindowHost::present(const std::vector<PixelRect>& rects) {
 }
 
 bool WindowHost::step() {
-    if (!pollEvents()) return false;
+    if (!pollEvents() || endSignal()) return false;
     Runtime& rt = Runtime::current();
     auto& loop = rt.loop();
     loop.runTick();

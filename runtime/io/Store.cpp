@@ -1,6 +1,9 @@
 #include "runtime/io/Store.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -158,6 +161,13 @@ std::string moveAside(const std::string& file, std::string& error) {
     return "";
 }
 
+// Stores whose writer outlived the app's deadline at its end: the writer still uses them, so they live on
+// until the process ends.
+std::vector<std::shared_ptr<LocalStore>>& keptForStuckWriters() {
+    static auto* kept = new std::vector<std::shared_ptr<LocalStore>>;
+    return *kept;
+}
+
 }  // namespace
 
 std::string LocalStore::fileNameFor(const std::string& name) {
@@ -191,35 +201,52 @@ std::string LocalStore::fileNameFor(const std::string& name) {
 
 std::shared_ptr<LocalStore> LocalStore::open(const std::string& name) {
     Runtime& rt = Runtime::current();
-    std::string file = (fs::path(rt.dataDir()) / fileNameFor(name)).string();
+    // No folder for the user's data: never the current folder, which could be anything (a checkout, /).
+    const std::string& folder = rt.dataDir();
+    std::string file = folder.empty() ? std::string() : (fs::path(folder) / fileNameFor(name)).string();
+    // Held by its file; with none, by its name (a file's path always holds a folder's separator).
+    const std::string key = file.empty() ? "memory:" + fileNameFor(name) : file;
     auto& stores = rt.stores().open_;
-    if (auto held = stores[file].lock()) return held;
+    if (auto held = stores[key].lock()) return held;
     auto s = std::shared_ptr<LocalStore>(new LocalStore);
     s->name_ = name;
     s->file_ = file;
+    s->key_ = key;
     s->set_ = rt.storesHandle();
-    if (!s->connect(true) && !s->damagedUnmoved_) {
+    if (file.empty()) {
+        s->lastError_ = "no folder for the user's data";
+        rt::report("store " + name +
+                   ": there is no folder to keep it in (HOME and XDG_DATA_HOME are unset or cannot be written); "
+                   "its values are kept in memory for this session only");
+        s->reporting_ = true;
+    } else if (!s->connect(true) && !s->damagedUnmoved_) {
         rt::report("store " + name + ": cannot open " + file + " (" + s->lastError_ +
-                   "); values are kept in memory until a flush can write them");
+                   "); values are kept in memory and each write tries the file again");
         s->reporting_ = true;  // the refused writes that follow say nothing new
     }
-    stores[file] = s;
+    stores[key] = s;
     return s;
 }
 
-void LocalStore::closeAll() { Runtime::current().stores().closeAll(); }
+bool LocalStore::closeAll(std::optional<std::chrono::milliseconds> bound) {
+    return Runtime::current().stores().closeAll(bound);
+}
 
-void StoreSet::closeAll() {
+bool StoreSet::closeAll(std::optional<std::chrono::milliseconds> bound) {
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (bound) deadline = std::chrono::steady_clock::now() + *bound;  // one bound for them all
     std::vector<std::shared_ptr<LocalStore>> held;
     for (auto& [file, weak] : open_)
         if (auto s = weak.lock()) held.push_back(std::move(s));
-    for (auto& s : held) s->close();
+    bool ok = true;
+    for (auto& s : held) ok = s->close(deadline) && ok;
+    return ok;
 }
 
 LocalStore::~LocalStore() {
     close();
     if (auto set = set_.lock()) {
-        auto it = set->open_.find(file_);
+        auto it = set->open_.find(key_);
         if (it != set->open_.end() && it->second.expired()) set->open_.erase(it);
     }
 }
@@ -227,12 +254,41 @@ LocalStore::~LocalStore() {
 void LocalStore::disconnect() {
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
+    readOnly_ = false;
+}
+
+bool LocalStore::pathIsUsable() {
+    struct stat st {};
+    if (::stat(file_.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;  // none yet: SQLite makes it
+    const std::string what = S_ISFIFO(st.st_mode)                          ? "is a FIFO"
+                             : S_ISDIR(st.st_mode)                         ? "is a folder"
+                             : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "is a device"
+                                                                           : "is not a regular file";
+    std::string error;
+    const std::string to = moveAside(file_, error);
+    if (to.empty()) {
+        lastError_ = "it " + what;
+        rt::report("store " + name_ + ": " + file_ + " " + what + " and cannot be moved aside (" + error +
+                   "); values are kept in memory for this session only");
+        damagedUnmoved_ = true;
+        reporting_ = true;
+        return false;
+    }
+    rt::report("store " + name_ + ": " + file_ + " " + what + ", not a store; moved it to " + to +
+               " and started afresh");
+    return true;
+}
+
+bool LocalStore::stillAtPath() const {
+    struct stat st {};
+    return ::stat(file_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
 }
 
 bool LocalStore::connect(bool atOpen) {
     if (db_) return true;
-    if (damagedUnmoved_) return false;
+    if (damagedUnmoved_ || file_.empty()) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!pathIsUsable()) return false;
         sqlite3* db = nullptr;
         Shape shape = Shape::Unreadable;
         int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -278,7 +334,13 @@ bool LocalStore::connect(bool atOpen) {
                 exec(db, "PRAGMA synchronous = FULL");  // a write is on the device when it ends
             }
             db_ = db;
+            readOnly_ = readOnly;
             readWhole_ = true;
+            struct stat st {};
+            if (::stat(file_.c_str(), &st) == 0) {
+                device_ = st.st_dev;
+                inode_ = st.st_ino;
+            }
             return true;
         }
         sqlite3_close_v2(db);
@@ -339,13 +401,25 @@ void LocalStore::set(const std::string& key, Value v) {
 
 void LocalStore::requestFlush() {
     std::lock_guard lock(mutex_);
+    if (abandoned_) return;  // its writer is stuck on the device; the app is ending
     if (!pending_) pending_.emplace(Job{});
     pending_->upTo = ++asked_;
     pending_->values = values_;
     pending_->removed.merge(removed_);
     removed_.clear();
-    if (!writer_.joinable()) writer_ = std::thread(&LocalStore::writerLoop, this);
+    if (!writer_.joinable()) startWriter();
     changed_.notify_all();
+}
+
+void LocalStore::startWriter() {
+    // The ending signals are the main thread's: the writer is made with them blocked, and keeps them so.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
+    writer_ = std::thread(&LocalStore::writerLoop, this);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool LocalStore::flush() {
@@ -359,49 +433,108 @@ bool LocalStore::waitForWrites() {
     return lastWritten_;
 }
 
-void LocalStore::close() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+bool LocalStore::close(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    std::unique_lock lock(mutex_);
+    if (abandoned_) return false;
+    // The last steps are the writer's, so that the deadline bounds them too; with no writer yet there is
+    // something to do only when a file is open.
+    if (!writer_.joinable()) {
+        if (!db_) return lastWritten_;
+        startWriter();
     }
+    stopping_ = true;
     changed_.notify_all();
-    if (writer_.joinable()) writer_.join();
+    auto ended = [this] { return writerEnded_; };
+    if (!deadline) {
+        changed_.wait(lock, ended);
+    } else if (!changed_.wait_until(lock, *deadline, ended)) {
+        abandoned_ = true;
+        writer_.detach();
+        if (auto self = weak_from_this().lock()) keptForStuckWriters().push_back(std::move(self));
+        lock.unlock();
+        rt::report("store " + name_ + ": the device has not finished writing " + file_ +
+                   " in time; the app ends without waiting for it");
+        return false;
+    }
+    const bool ok = lastWritten_;
+    lock.unlock();
+    writer_.join();
     stopping_ = false;
-    if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    disconnect();
+    writerEnded_ = false;
+    return ok;
 }
 
 void LocalStore::writerLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return pending_ || stopping_; });
-        if (!pending_) return;  // stopping, and every write asked for is made
-        Job job = std::move(*pending_);
-        pending_.reset();
+        // Stopping with nothing asked: a refused last write is tried once more, then the file goes.
+        const bool last = !pending_;
+        std::optional<Job> job;
+        if (pending_) {
+            job = std::move(pending_);
+            pending_.reset();
+        } else if (refused_) {
+            job = std::move(refused_);
+            refused_.reset();
+        }
         lock.unlock();
-        const bool ok = write(job);
+        if (job) {
+            const bool ok = write(*job, last);
+            lock.lock();
+            done_ = std::max(done_, job->upTo);
+            lastWritten_ = ok;
+            changed_.notify_all();
+            if (!last) continue;
+            lock.unlock();
+        }
+        if (db_ && !readOnly_) checkpoint();
+        disconnect();
         lock.lock();
-        done_ = job.upTo;
-        lastWritten_ = ok;
+        writerEnded_ = true;
         changed_.notify_all();
+        return;
     }
 }
 
-void LocalStore::report(const std::string& why) {
+void LocalStore::report(const std::string& why, bool atEnd) {
     if (reporting_) return;
     reporting_ = true;
-    rt::report("store " + name_ + ": cannot write " + file_ + " (" + why +
-               "); the values stay in memory and the next flush writes them all");
+    if (atEnd)
+        rt::report("store " + name_ + ": cannot write " + file_ + " at the end (" + why +
+                   "); what changed since the last write that went through is lost");
+    else
+        rt::report("store " + name_ + ": cannot write " + file_ + " (" + why +
+                   "); the values stay in memory and each later write, and the app's end, tries again with all "
+                   "of them");
 }
 
-bool LocalStore::write(Job& job) {
+void LocalStore::checkpoint() {
+    int log = 0, copied = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log, &copied);
+    // Not a failed save, as the log holds the values; but owed until one goes through.
+    checkpointOwed_ = rc != SQLITE_OK || copied < log;
+}
+
+bool LocalStore::write(Job& job, bool atEnd) {
     job.removed.merge(unwrittenRemovals_);
     unwrittenRemovals_.clear();
-    if (!connect(false)) {
-        unwrittenRemovals_ = std::move(job.removed);
-        report(lastError_);
+    auto refuse = [&](const std::string& why) {
+        unwrittenRemovals_ = job.removed;
+        refused_ = job;
+        report(why, atEnd);
         return false;
+    };
+    // A read-only connection is tried read-write again. A file removed since it was opened (with its
+    // folder, maybe) would take the writes into nothing: the folder and the file are made again, and the
+    // write, which holds every value, fills the new one.
+    if (db_ && (readOnly_ || !stillAtPath())) disconnect();
+    if (!db_) {
+        std::error_code ec;
+        if (!file_.empty()) fs::create_directories(fs::path(file_).parent_path(), ec);
     }
+    if (!connect(false)) return refuse(lastError_);
+    if (checkpointOwed_) checkpoint();  // owed by an earlier write, whatever becomes of this one
     std::string why;  // SQLite's message at the first step refused
     auto step = [&](bool done) {
         if (!done && why.empty()) why = sqlite3_errmsg(db_);
@@ -434,12 +567,11 @@ bool LocalStore::write(Job& job) {
     ok = ok && step(exec(db_, "COMMIT"));
     if (!ok) {
         if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
-        unwrittenRemovals_ = std::move(job.removed);
-        report(why);
-        return false;
+        return refuse(why);
     }
     // The main file holds the values from here on, not only the log.
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    checkpoint();
+    refused_.reset();
     reporting_ = false;
     return true;
 }

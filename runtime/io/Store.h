@@ -5,9 +5,16 @@
 // kv (key TEXT PRIMARY KEY, value ANY), so that integers, reals and texts keep their types. A file that is
 // not such a database, or whose pages are damaged, is never overwritten or deleted: it is moved aside (with
 // its -wal and -shm) to <name>.sqlite.damaged-<n> and the store opens empty (one line on standard error).
-// A file that can be read but not written (a read-only data folder) is read; its writes are refused.
+// A file that can be read but not written (a read-only data folder, a full device) is read; each later
+// write tries read-write again. Anything at the path that is not a regular file (a FIFO, a device, a
+// folder) is never opened: it is moved aside like a damaged file. A file removed while the store is open
+// is noticed before the next write, which makes the folder and the file again and writes every value.
+// With no data folder at all the values are kept in memory for the session (one line says so).
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -25,7 +32,7 @@ namespace rt {
 
 class StoreSet;
 
-class LocalStore {
+class LocalStore : public std::enable_shared_from_this<LocalStore> {
 public:
     using Value = std::variant<std::monostate, int64_t, double, std::string>;
 
@@ -34,9 +41,10 @@ public:
     // Any text is a valid name: characters that could leave the data folder or trouble a file system are
     // escaped.
     static std::shared_ptr<LocalStore> open(const std::string& name);
-    // Closes every store the current runtime holds (see close()). The app's exit path calls it, so that
-    // nothing queued is lost; so does the runtime's end.
-    static void closeAll();
+    // Closes every store the current runtime holds (see close()). The app's exit path calls it with a
+    // bound, so that nothing queued is lost and a stuck device cannot hold the exit; so does the runtime's
+    // end, without one. False when a store's writes did not all go through.
+    static bool closeAll(std::optional<std::chrono::milliseconds> bound = std::nullopt);
 
     // std::monostate when the key holds nothing.
     Value get(const std::string& key) const;
@@ -54,9 +62,11 @@ public:
     bool flush();
     // Waits until every queued write has been made: false when the last one was refused.
     bool waitForWrites();
-    // Waits for the queued writes, folds the write-ahead log into the main file and lets the file go. The
-    // values stay in memory; a later flush opens the file again.
-    void close();
+    // Waits for the queued writes (and tries a refused last one once more), folds the write-ahead log into
+    // the main file and lets the file go. The values stay in memory; a later flush opens the file again.
+    // Past `deadline` it stops waiting (one line on standard error): the writer is left to finish by itself
+    // and the store writes nothing more. False when a write was refused or the deadline passed.
+    bool close(std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
     const std::string& name() const { return name_; }
     const std::string& file() const { return file_; }
@@ -82,13 +92,21 @@ private:
     // reads the values. On a damaged file moves it aside (once) and starts a new one. False when the device
     // gives no database at all.
     bool connect(bool atOpen);
+    // Refuses (and moves aside) anything at the path that is not a regular file, before SQLite opens it:
+    // opening a FIFO blocks for ever. False when it stands there still.
+    bool pathIsUsable();
+    // Whether the path still names the file the connection has open.
+    bool stillAtPath() const;
     int load(sqlite3* db);  // reads the table whole into the values; SQLite's result
     void disconnect();
-    bool write(Job& job);
-    void report(const std::string& what);
+    bool write(Job& job, bool atEnd = false);
+    void checkpoint();
+    void report(const std::string& what, bool atEnd = false);
+    void startWriter();  // with mutex_ held
     void writerLoop();
 
-    std::string name_, file_;
+    std::string name_, file_;  // file_ is empty when there is no data folder
+    std::string key_;          // what the runtime's set knows it by
     std::map<std::string, Value> values_;
     std::set<std::string> removed_;  // keys to delete at the next flush
 
@@ -98,8 +116,13 @@ private:
     std::string lastError_;
     bool damagedUnmoved_ = false;  // a damaged file could not be moved aside: never write over it
     bool readWhole_ = false;       // the values in memory hold everything the file held at open
+    bool readOnly_ = false;        // the connection is read-only: the next write tries read-write again
+    bool checkpointOwed_ = false;  // the log holds writes the main file does not yet: the next write folds them in
     bool reporting_ = false;       // a refusal has been reported and no write has gone through since
+    dev_t device_ = 0;             // the open file, as the path named it when it was opened
+    ino_t inode_ = 0;
     std::set<std::string> unwrittenRemovals_;  // removals of refused writes, for the next write
+    std::optional<Job> refused_;               // the last write, when it was refused: tried again at close
 
     // Between the app's thread and the writer.
     std::mutex mutex_;
@@ -108,20 +131,22 @@ private:
     uint64_t asked_ = 0, done_ = 0;
     bool lastWritten_ = true;
     bool stopping_ = false;
+    bool writerEnded_ = false;  // the writer has made its last write and let the file go
+    bool abandoned_ = false;    // the writer outlived a deadline: nothing more is written
     std::thread writer_;
 
     std::weak_ptr<StoreSet> set_;  // the runtime's, where this store is known by its file
 };
 
-// The stores held open in a runtime, by file. The runtime closes them all when it ends; a store still
-// held after that opens its file again on its next flush.
+// The stores held open in a runtime, by file (by name where there is no data folder). The runtime closes
+// them all when it ends; a store still held after that opens its file again on its next flush.
 class StoreSet {
 public:
     StoreSet() = default;
     StoreSet(const StoreSet&) = delete;
     StoreSet& operator=(const StoreSet&) = delete;
     ~StoreSet() { closeAll(); }
-    void closeAll();
+    bool closeAll(std::optional<std::chrono::milliseconds> bound = std::nullopt);
 
 private:
     friend class LocalStore;

@@ -1,6 +1,7 @@
 #include "runtime/util/Files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +53,22 @@ bool readWholeFile(const std::string& path, std::string& out, std::string& error
     }
     ::close(fd);
     return true;
+}
+
+FileLock lockForLife(const std::string& path, std::string& error) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return FileLock::Unavailable;
+    }
+    int rc;
+    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc == 0) return FileLock::Held;  // the descriptor stays open, and the lock with it, until the end
+    const int why = errno;
+    ::close(fd);
+    error = std::strerror(why);
+    return why == EWOULDBLOCK ? FileLock::InUse : FileLock::Unavailable;
 }
 
 }  // namespace rt

@@ -10,7 +10,7 @@ void setAppDir(const std::string& dir);
 const std::string& appDir();
 std::string appPath(const std::string& relative);
 
-// The folder of the local store (created on first use).
+// The folder of the local store (created on first use); empty when the user has none that can be used.
 void setDataDir(const std::string& dir);
 const std::string& dataDir();
 

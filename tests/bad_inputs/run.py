@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs the bad-inputs table (cases.txt beside it): each case's input is set up in a folder of its own, the app
-runs headless on it, and the outcome is checked against the case's expectations.
+runs headless on it, and the outcome is checked against the case's expectations. Each case has its own time
+bound (CASE_SECONDS): past it, the case fails with a line naming it and the step it was at.
 
   run.py BINARY [--jobs 8] [NAME...]
 
@@ -13,10 +14,13 @@ import json
 import os
 import random
 import shutil
+import signal
 import sqlite3
+import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
@@ -27,10 +31,25 @@ from appdriver import App, Ended  # noqa: E402
 TO_PLAYER = ["frames 101", "tap btns.eng_btn", "tap Skip", "tap ply_btn", "frames 14"]
 RUN_TIMEOUT = 30
 STEP_TIMEOUT = 20
+CASE_SECONDS = 90  # the whole case, set-up and every run of the app in it
 
 
 class Failed(Exception):
     pass
+
+
+class Bound:
+    """A case's time bound: each step gets what is left of it, at most its own limit."""
+
+    def __init__(self, seconds):
+        self.end = time.monotonic() + seconds
+        self.seconds = seconds
+
+    def left(self, limit, doing):
+        left = self.end - time.monotonic()
+        if left <= 0:
+            raise Failed("past the case's bound of %d s, %s" % (self.seconds, doing))
+        return max(1, min(limit, left))
 
 
 def load_cases():
@@ -139,6 +158,10 @@ def make_store(recipe, data):
             f.write(raw.replace(b"CF2", b"CF1"))
     elif recipe == "folder":
         os.makedirs(path)
+    elif recipe == "fifo":
+        os.mkfifo(path)
+    elif recipe == "device":
+        os.symlink("/dev/null", path)
     else:
         raise Failed("unknown store recipe " + recipe)
     return path
@@ -146,16 +169,20 @@ def make_store(recipe, data):
 
 # ---- one case ----
 
-def session(binary, app, data, batches, between=None):
+def session(bound, binary, app, data, batches, between=None, args=(), end=None):
     """Runs batches of commands through a pipe (`between` runs after the first); the lines each batch printed
-    and the standard error, with hangs, early ends and invalid UTF-8 as failures."""
-    a = App(binary, app, data, repo=REPO, step_timeout=STEP_TIMEOUT)
+    and the standard error, with hangs, early ends and invalid UTF-8 as failures. `end(app)` ends the run in
+    a way of its own instead of closing the pipe."""
+    a = App(binary, app, data, args=args, repo=REPO, step_timeout=bound.left(STEP_TIMEOUT, "starting the app"))
     outs = []
     try:
         for i, commands in enumerate(batches):
             if i == 1 and between:
                 between()
+            a.step_timeout = bound.left(STEP_TIMEOUT, "at batch %d of its commands" % (i + 1))
             outs.append(a.run(commands))
+        if end:
+            end(a)
     except TimeoutError as e:
         a.kill()
         raise Failed("hang: %s" % e)
@@ -164,8 +191,55 @@ def session(binary, app, data, batches, between=None):
     except UnicodeDecodeError as e:
         a.kill()
         raise Failed("the driver printed invalid UTF-8: %s" % e)
-    status = a.finish(timeout=RUN_TIMEOUT)
+    except Failed:
+        a.kill()
+        raise
+    status = a.finish(timeout=bound.left(RUN_TIMEOUT, "waiting for the app to end"))
     return outs, status, a.stderr()
+
+
+def run_program(bound, argv, doing, **kw):
+    """One run of the program to its end, within the case's bound."""
+    try:
+        return subprocess.run(argv, capture_output=True, timeout=bound.left(RUN_TIMEOUT, doing), **kw)
+    except subprocess.TimeoutExpired:
+        raise Failed("hang: no end within %d s, %s" % (RUN_TIMEOUT, doing))
+
+
+def kind_of(path):
+    """What stands at path: "file", "fifo", "folder", "link" or None."""
+    if not os.path.lexists(path):
+        return None
+    mode = os.lstat(path).st_mode
+    return "link" if stat.S_ISLNK(mode) else "fifo" if stat.S_ISFIFO(mode) else "folder" if stat.S_ISDIR(mode) \
+        else "file"
+
+
+# The ways the app ends after a bookmark, each followed by the next start.
+def end_by_command(command):
+    def end(a):
+        a.proc.stdin.write((command + "\n").encode("utf-8"))
+        a.proc.stdin.flush()
+        line = a._readline(time.monotonic() + a.step_timeout)
+        if not line or not line.startswith("exited at tick"):
+            raise Failed("%r did not end the app: it printed %r" % (command, line))
+    return end
+
+
+def end_by_signal(sig):
+    def end(a):
+        a.proc.send_signal(sig)
+    return end
+
+
+ENDS = {
+    "exit_btn": ([], end_by_command("tap exit_btn"), 0),
+    "back-key": (["--arch", "ARM"], end_by_command("key back"), 0),
+    "deactivate": (["--arch", "ARM"], end_by_command("deactivate"), 0),
+    "sigterm": ([], end_by_signal(signal.SIGTERM), 128 + signal.SIGTERM),
+    "sigint": ([], end_by_signal(signal.SIGINT), 128 + signal.SIGINT),
+    "input-ends": ([], None, 0),
+}
 
 
 def check_common(case, status, err, want_status=0):
@@ -184,15 +258,17 @@ def check_common(case, status, err, want_status=0):
 
 
 def run_case(binary, case):
+    bound = Bound(CASE_SECONDS)
     work = tempfile.mkdtemp(prefix="pelumara-bad-")
     try:
         app, data = app_copy(work), os.path.join(work, "data")
         kind, _, spec = case["input"].partition("=")
         expect = case["expect"]
         if kind == "plm.xml":
-            (first, out), status, err = session(binary, app, data,
-                                                [TO_PLAYER + ["state"], ["tap right", "frames 14", "state", "tree scrollmc"]],
-                                                between=lambda: place(spec, os.path.join(app, "plm.xml")))
+            (first, out), status, err = session(
+                bound, binary, app, data,
+                [TO_PLAYER + ["state"], ["tap right", "frames 14", "state", "tree scrollmc"]],
+                between=lambda: place(spec, os.path.join(app, "plm.xml")))
             check_common(case, status, err)
             before = json.loads(first[-1])
             after, panel = json.loads(out[0]), json.loads(out[1])
@@ -208,9 +284,10 @@ def run_case(binary, case):
             return
         if kind == "store":
             path = make_store(spec, data)
-            original = open(path, "rb").read() if os.path.isfile(path) else None
+            placed = kind_of(path)
+            original = open(path, "rb").read() if placed == "file" else None
             commands = TO_PLAYER + ["state", "tap fav_btn", "tap fav_mc.bookmark", "tap right", "frames 14", "state"]
-            (out,), status, err = session(binary, app, data, [commands])
+            (out,), status, err = session(bound, binary, app, data, [commands])
             check_common(case, status, err)
             first = json.loads(out[0])
             for e in expect:
@@ -225,12 +302,126 @@ def run_case(binary, case):
                     raise Failed("the store holds %r after a bookmark and a verse change, wanted %r" % (got, want))
             if "aside" in expect:
                 copies = [f for f in os.listdir(data) if ".damaged-" in f and not f.endswith(("-wal", "-shm"))]
-                if len(copies) != 1 or open(os.path.join(data, copies[0]), "rb").read() != original:
+                copy = os.path.join(data, copies[0]) if len(copies) == 1 else None
+                if not copy or kind_of(copy) != placed or placed == "file" and open(copy, "rb").read() != original:
                     raise Failed("the bad store was not moved aside whole (beside it: %s)" % sorted(os.listdir(data)))
+            return
+        if kind == "vanish":
+            # The store's file, or its whole folder, removed while the player runs; then a bookmark and a
+            # verse change, which writes the list.
+            def remove():
+                if spec == "folder":
+                    shutil.rmtree(data)
+                else:
+                    for side in ("", "-wal", "-shm"):
+                        if os.path.exists(os.path.join(data, appdriver.STORE_FILE + side)):
+                            os.remove(os.path.join(data, appdriver.STORE_FILE + side))
+            appdriver.write_store(data, [5, 9])
+            (first, out), status, err = session(
+                bound, binary, app, data,
+                [TO_PLAYER + ["state"], ["tap fav_btn", "tap fav_mc.bookmark", "tap right", "frames 14", "state"]],
+                between=remove)
+            check_common(case, status, err)
+            got = appdriver.stored_list(appdriver.read_store(data))
+            if got != [5, 9, 1]:
+                raise Failed("after the removal the store holds %r, wanted the whole list [5, 9, 1]" % got)
+            return
+        if kind == "exit":
+            # A bookmark, then the app ends this way: the next start shows it.
+            args, end, want = ENDS[spec]
+            (first,), status, err = session(bound, binary, app, data,
+                                            [TO_PLAYER + ["tap fav_btn", "tap fav_mc.bookmark", "state"]],
+                                            args=args, end=end)
+            check_common(case, status, err, want)
+            if json.loads(first[-1]).get("verse_array") != [1]:
+                raise Failed("the bookmark did not add verse 1")
+            (again,), status, err = session(bound, binary, app, data, [TO_PLAYER + ["state"]])
+            check_common(case, status, err)
+            shown = json.loads(again[-1]).get("verse_array")
+            if shown != [1]:
+                raise Failed("ended by %s after a bookmark, the next start shows %r, wanted [1]" % (spec, shown))
+            return
+        if kind == "copies":
+            # A second start on a data folder in use, while the first runs (or after it was killed).
+            scn = os.path.join(work, "start.scn")
+            with open(scn, "w") as f:
+                f.write("\n".join(TO_PLAYER + ["state"]) + "\n")
+            second = [binary, "--headless", "--scenario", scn, "--app-dir", app, "--data-dir", data]
+            env = appdriver.sanitizer_env(REPO)
+            others = dict(case, expect=[])  # what the case says is the second start's; the others say nothing
+            first = App(binary, app, data, repo=REPO, step_timeout=bound.left(STEP_TIMEOUT, "starting the first"))
+            try:
+                first.run(TO_PLAYER)
+                if spec == "killed":
+                    first.kill()
+                    p = run_program(bound, second, "starting after the first was killed", env=env)
+                    check_common(others, p.returncode, p.stderr.decode("utf-8", "replace"))
+                    return
+                p = run_program(bound, second, "starting a second copy", env=env)
+                err = p.stderr.decode("utf-8", "replace")
+                check_common(case, p.returncode, err, 1)
+                if "in use" not in err:
+                    raise Failed("the second copy did not say the folder is in use: %r" % err)
+                first.step_timeout = bound.left(STEP_TIMEOUT, "using the first after the second")
+                first.run(["tap fav_btn", "tap fav_mc.bookmark", "tap right", "frames 14"])
+                status = first.finish(timeout=bound.left(RUN_TIMEOUT, "ending the first"))
+                check_common(others, status, first.stderr())
+                if appdriver.stored_list(appdriver.read_store(data)) != [1]:
+                    raise Failed("the first copy's list was not kept")
+                p = run_program(bound, second, "starting after the first ended", env=env)
+                check_common(others, p.returncode, p.stderr.decode("utf-8", "replace"))
+            except (TimeoutError, Ended) as e:
+                raise Failed("the first copy: %s: %s" % (e, first.stderr()[-1500:]))
+            finally:
+                first.kill()
+            return
+        if kind == "window":
+            # The window host (on a video driver that shows nothing) ended by a signal: it ends at once, as by
+            # its own exit, with the signal's status.
+            env = dict(appdriver.sanitizer_env(REPO), SDL_VIDEODRIVER="dummy")
+            proc = subprocess.Popen([binary, "--app-dir", app, "--data-dir", data], stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, env=env)
+            try:
+                time.sleep(2)
+                if proc.poll() is not None:
+                    raise Failed("the window host ended by itself (status %s): %r" % (proc.returncode,
+                                                                                     proc.stderr.read()[-500:]))
+                proc.send_signal(signal.SIGTERM)
+                try:
+                    _, err = proc.communicate(timeout=bound.left(RUN_TIMEOUT, "waiting for the window host"))
+                except subprocess.TimeoutExpired:
+                    raise Failed("hang: the window host did not end after SIGTERM")
+            finally:
+                if proc.poll() is None:
+                    proc.kill()
+                    proc.wait()
+            check_common(case, proc.returncode, err.decode("utf-8", "replace"), 128 + signal.SIGTERM)
+            return
+        if kind == "home":
+            # No data folder given and none to be had: nothing is written anywhere, the list lives on in
+            # memory, and one line says so.
+            cwd = os.path.join(work, "cwd")
+            os.makedirs(cwd)
+            scn = os.path.join(work, "start.scn")
+            with open(scn, "w") as f:
+                f.write("\n".join(TO_PLAYER + ["tap fav_btn", "tap fav_mc.bookmark", "tap right", "frames 14",
+                                              "state"]) + "\n")
+            env = {k: v for k, v in appdriver.sanitizer_env(REPO).items() if k not in ("HOME", "XDG_DATA_HOME")}
+            if spec == "unwritable":
+                env["HOME"] = "/proc"
+            p = run_program(bound, [binary, "--headless", "--scenario", scn, "--app-dir", app],
+                            "running with no data folder", env=env, cwd=cwd)
+            check_common(case, p.returncode, p.stderr.decode("utf-8", "replace"))
+            last = json.loads(p.stdout.decode("utf-8").splitlines()[-1])
+            if last.get("verse_array") != [1]:
+                raise Failed("the list in memory is %r, wanted [1]" % last.get("verse_array"))
+            if os.listdir(cwd):
+                raise Failed("written into the current folder: %s" % sorted(os.listdir(cwd)))
             return
         if kind in ("mp3", "png"):
             place(spec, os.path.join(app, "mp3", "m03.mp3") if kind == "mp3" else os.path.join(app, "images", "im1.png"))
-            (out,), status, err = session(binary, app, data, [TO_PLAYER + ["tap right", "frames 14", "state", "music"]])
+            (out,), status, err = session(bound, binary, app, data,
+                                          [TO_PLAYER + ["tap right", "frames 14", "state", "music"]])
             check_common(case, status, err)
             s = json.loads(out[0])
             if s.get("currentGalleryItem") != 2 or s.get("mcList", [None, None])[1] != "a1v2":
@@ -252,12 +443,8 @@ def run_case(binary, case):
                         f.write("\n".join(spec.split("; ")) + "\n")
                 args = ["--headless", "--scenario", target]
             want = next((e[7:] for e in expect if e.startswith("status=")), "0")
-            try:
-                p = subprocess.run([binary] + args + ["--app-dir", app, "--data-dir", data] if kind == "scenario"
-                                   else [binary] + args, capture_output=True, timeout=RUN_TIMEOUT,
-                                   env=appdriver.sanitizer_env(REPO), cwd=work)
-            except subprocess.TimeoutExpired:
-                raise Failed("hang: no end within %d s" % RUN_TIMEOUT)
+            p = run_program(bound, [binary] + args + ["--app-dir", app, "--data-dir", data] if kind == "scenario"
+                            else [binary] + args, "running the program", env=appdriver.sanitizer_env(REPO), cwd=work)
             try:
                 p.stdout.decode("utf-8")
             except UnicodeDecodeError as e:

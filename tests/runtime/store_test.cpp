@@ -1,14 +1,22 @@
 // The local key-value store: typed values through the device and back, damaged files and pages moved aside,
 // refused writes reported once, queued writes in order and made by close, a read-only folder, and what
-// survives a crash.
+// survives a crash; a device that fills, fails its checkpoints or stalls, a file removed while open,
+// things at the store's path that are not files, and no data folder at all.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -605,6 +613,395 @@ TEST_F(StoreDevice, ValuesNotReadAtOpenAreNeverWrittenOver) {
     EXPECT_TRUE(s->flush());
     EXPECT_EQ(onDevice(late / "favourite2.sqlite"),
               (std::map<std::string, Value>{{"fc3", int64_t{0}}, {"V0", int64_t{3}}}));
+}
+
+
+// ---- A device that fills, fails or stalls ----
+
+// SQLite's own files underneath, with faults the test switches on: the main file cannot be opened for
+// writing (as when a full device cannot take the shared-memory index), every write fails as on a full
+// device, only the main file's writes fail (the log takes the commit, the checkpoint fails), or every
+// sync waits until the test lets it go (a stuck device).
+struct FaultyDevice {
+    static inline std::atomic<bool> refuseReadWrite{false}, full{false}, mainFileFull{false};
+    static inline std::mutex m;
+    static inline std::condition_variable cv;
+    static inline bool stalled = false;
+    static inline std::atomic<int> syncsWaiting{0};
+
+    static void stall(bool on) {
+        std::lock_guard lock(m);
+        stalled = on;
+        cv.notify_all();
+    }
+    static void heal() {
+        refuseReadWrite = full = mainFileFull = false;
+        stall(false);
+    }
+
+    // Made the default device from here on; the system's default again after.
+    static void use() {
+        static sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
+        static sqlite3_vfs shim = [] {
+            sqlite3_vfs v = *real;
+            v.zName = "faulty";
+            v.szOsFile = static_cast<int>(sizeof(File)) + real->szOsFile;
+            v.xOpen = open;
+            return v;
+        }();
+        underneath() = real;
+        sqlite3_vfs_register(&shim, 1);
+    }
+    static void stopUsing() {
+        heal();
+        if (underneath()) sqlite3_vfs_register(underneath(), 1);
+    }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+        int flags;
+    };
+    static sqlite3_vfs*& underneath() {
+        static sqlite3_vfs* v = nullptr;
+        return v;
+    }
+    static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        auto* f = reinterpret_cast<File*>(file);
+        f->base.pMethods = nullptr;
+        if (refuseReadWrite && (flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_READWRITE)) return SQLITE_CANTOPEN;
+        f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+        f->flags = flags;
+        int rc = underneath()->xOpen(underneath(), name, f->real, flags, outFlags);
+        if (rc != SQLITE_OK) {
+            if (f->real->pMethods) f->real->pMethods->xClose(f->real);
+            return rc;
+        }
+        f->base.pMethods = methods();
+        return SQLITE_OK;
+    }
+    static const sqlite3_io_methods* methods() {
+        static const sqlite3_io_methods io = {
+            3,
+            [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); },
+            [](sqlite3_file* f, void* b, int n, sqlite3_int64 at) {
+                return real(f)->pMethods->xRead(real(f), b, n, at);
+            },
+            [](sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
+                const bool mainFile = reinterpret_cast<File*>(f)->flags & SQLITE_OPEN_MAIN_DB;
+                if (full || (mainFileFull && mainFile)) return SQLITE_FULL;
+                return real(f)->pMethods->xWrite(real(f), b, n, at);
+            },
+            [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); },
+            [](sqlite3_file* f, int flags) {
+                {
+                    std::unique_lock lock(m);
+                    ++syncsWaiting;
+                    cv.wait(lock, [] { return !stalled; });
+                    --syncsWaiting;
+                }
+                return real(f)->pMethods->xSync(real(f), flags);
+            },
+            [](sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); },
+            [](sqlite3_file* f, int lock) { return real(f)->pMethods->xLock(real(f), lock); },
+            [](sqlite3_file* f, int lock) { return real(f)->pMethods->xUnlock(real(f), lock); },
+            [](sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); },
+            [](sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); },
+            [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); },
+            [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); },
+            [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+                return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
+            },
+            [](sqlite3_file* f, int offset, int n, int flags) {
+                return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+            },
+            [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); },
+            [](sqlite3_file* f, int deleteFlag) { return real(f)->pMethods->xShmUnmap(real(f), deleteFlag); },
+            [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
+                return real(f)->pMethods->xFetch(real(f), at, n, out);
+            },
+            [](sqlite3_file* f, sqlite3_int64 at, void* p) { return real(f)->pMethods->xUnfetch(real(f), at, p); },
+        };
+        return &io;
+    }
+};
+
+class StoreOnAFaultyDevice : public StoreDevice {
+protected:
+    void SetUp() override {
+        StoreDevice::SetUp();
+        FaultyDevice::use();
+    }
+    void TearDown() override { FaultyDevice::stopUsing(); }
+};
+
+// The device refuses for a while, then takes writes again: what was refused reaches it at the next write,
+// or at the end with no write after, and what was said about it was said once and was true.
+TEST_F(StoreOnAFaultyDevice, WhatWasRefusedIsWrittenOnceTheDeviceTakesWritesAgain) {
+    struct Case {
+        const char* what;
+        bool atOpen;      // read-write refused as the store opens (it is then read read-only); else a full device
+        bool laterFlush;  // a flush after the device is back; else only the end (close)
+    };
+    const Case cases[] = {
+        {"opened read-only at start, written at the next flush", true, true},
+        {"opened read-only at start, written at the end", true, false},
+        {"full at a write, written at the next flush", false, true},
+        {"full at a write, written at the end", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultyDevice::heal();
+        LocalStore::closeAll();
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+        store({{"fc3", int64_t{0}}, {"V0", int64_t{5}}});
+        LocalStore::closeAll();
+        freshRuntime();
+        setDataDir(dir_.string());
+
+        if (c.atOpen) FaultyDevice::refuseReadWrite = true;
+        testing::internal::CaptureStderr();
+        auto s = LocalStore::open("favourite2");
+        EXPECT_EQ(s->get("V0"), Value{int64_t{5}}) << "what the file held is shown";
+        if (!c.atOpen) FaultyDevice::full = true;
+        s->set("fc3", int64_t{1});
+        s->set("V1", int64_t{9});
+        EXPECT_FALSE(s->flush());
+        EXPECT_FALSE(s->flush());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lines(err), 1u) << "said once: " << err;
+        EXPECT_NE(err.find("each later write, and the app's end, tries again"), std::string::npos) << err;
+
+        FaultyDevice::heal();
+        testing::internal::CaptureStderr();
+        if (c.laterFlush) {
+            EXPECT_TRUE(s->flush());
+        }
+        EXPECT_TRUE(s->close());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(onDevice(file(), true),
+                  (std::map<std::string, Value>{{"fc3", int64_t{1}}, {"V0", int64_t{5}}, {"V1", int64_t{9}}}));
+    }
+}
+
+// A checkpoint that fails leaves the write in the log: a save, not a refusal, and owed until one goes
+// through.
+TEST_F(StoreOnAFaultyDevice, AFailedCheckpointIsASaveAndIsMadeLater) {
+    auto s = LocalStore::open("favourite2");
+    s->set("fc3", int64_t{0});
+    ASSERT_TRUE(s->flush());
+    FaultyDevice::mainFileFull = true;
+    s->set("fc3", int64_t{1});
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(s->flush()) << "the log holds it";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    FaultyDevice::heal();
+    EXPECT_EQ(onDevice(file())["fc3"], Value{int64_t{1}}) << "read with its log";
+    EXPECT_EQ(onDevice(file(), true)["fc3"], Value{int64_t{0}}) << "not yet in the main file";
+    EXPECT_TRUE(s->close());
+    EXPECT_EQ(onDevice(file(), true)["fc3"], Value{int64_t{1}});
+    EXPECT_FALSE(fs::exists(dir_ / "favourite2.sqlite-wal"));
+}
+
+// The app's end waits for the device a bounded time: a stuck write is left to itself, said in one line,
+// and nothing more is asked of the store.
+TEST_F(StoreOnAFaultyDevice, AStuckDeviceHoldsTheEndOnlyUntilItsBound) {
+    auto s = LocalStore::open("favourite2");
+    s->set("fc3", int64_t{0});
+    ASSERT_TRUE(s->flush());
+    FaultyDevice::stall(true);
+    s->set("fc3", int64_t{1});
+    s->requestFlush();
+    // Should the bound not hold, the device comes back by itself after five seconds and the wait fails.
+    std::thread watchdog([] {
+        std::unique_lock lock(FaultyDevice::m);
+        if (!FaultyDevice::cv.wait_for(lock, std::chrono::seconds(5), [] { return !FaultyDevice::stalled; })) {
+            FaultyDevice::stalled = false;
+            FaultyDevice::cv.notify_all();
+        }
+    });
+    testing::internal::CaptureStderr();
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(LocalStore::closeAll(std::chrono::milliseconds(300)));
+    const auto waited = std::chrono::steady_clock::now() - t0;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_LT(waited, std::chrono::seconds(3)) << "the end waited past its bound";
+    EXPECT_EQ(lines(err), 1u) << err;
+    EXPECT_NE(err.find("has not finished writing"), std::string::npos) << err;
+    s->set("fc3", int64_t{2});
+    s->requestFlush();  // refused at once: the stuck writer is left alone
+    EXPECT_FALSE(s->close());
+
+    // The device comes back: the write under way ends whole; nothing after it was written.
+    FaultyDevice::stall(false);
+    watchdog.join();
+    std::map<std::string, Value> seen;
+    for (int i = 0; i < 500 && seen["fc3"] != Value{int64_t{1}}; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        seen = onDevice(file());
+    }
+    EXPECT_EQ(seen["fc3"], Value{int64_t{1}});
+}
+
+// The file, or its whole folder, removed while the store is open (a cleaner, the user): the next write
+// makes them again and writes every value, not only the ones changed since.
+TEST_F(StoreDevice, AStoreRemovedWhileOpenIsMadeAgainWhole) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& folder, const fs::path& file)> remove;
+    };
+    const Case cases[] = {
+        {"the file with its log and index",
+         [](const fs::path&, const fs::path& f) {
+             for (const char* side : {"", "-wal", "-shm"}) fs::remove(f.string() + side);
+         }},
+        {"the file alone", [](const fs::path&, const fs::path& f) { fs::remove(f); }},
+        {"the folder", [](const fs::path& d, const fs::path&) { fs::remove_all(d); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir_ / "data";
+        fs::remove_all(folder);
+        setDataDir(folder.string());
+        const fs::path path = folder / "favourite2.sqlite";
+        auto s = LocalStore::open("favourite2");
+        for (const auto& [k, v] : fullList()) s->set(k, v);
+        ASSERT_TRUE(s->flush());
+        c.remove(folder, path);
+        s->set("fc3", int64_t{14});
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(s->flush());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        auto want = fullList();
+        want["fc3"] = int64_t{14};
+        EXPECT_EQ(onDevice(path), want);
+        s.reset();
+        LocalStore::closeAll();
+        EXPECT_EQ(onDevice(path, true), want) << "closed, the main file holds it";
+    }
+}
+
+// What stands at the store's path and is no file: never opened (a FIFO would block for ever), moved aside
+// as it is, and a fresh store saves in its place.
+TEST_F(StoreDevice, NoFileAtThePathIsMovedAsideAndAFreshStoreSaves) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        bool (*kind)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); }},
+        {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); },
+         [](const fs::path& p) { return fs::is_directory(fs::symlink_status(p)) && fs::exists(p / "inside"); }},
+        {"a device, by a link", [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
+         [](const fs::path& p) { return fs::is_symlink(fs::symlink_status(p)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalStore::closeAll();
+        freshRuntime();
+        setDataDir(dir_.string());
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+        c.make(file());
+        // The open and the first write run in a child of their own, stopped when late: an open that blocks
+        // fails the case instead of holding the test.
+        int out[2], err[2];
+        ASSERT_EQ(::pipe(out), 0);
+        ASSERT_EQ(::pipe(err), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(err[1], 2);
+            auto s = LocalStore::open("favourite2");
+            std::string seen = std::to_string(s->size()) + " values";
+            s->set("fc3", int64_t{0});
+            seen += s->flush() ? ", written" : ", refused";
+            s->close();
+            (void)!::write(out[1], seen.data(), seen.size());
+            ::_exit(0);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 1000 && !ended; ++i) {
+            ended = ::waitpid(child, &status, WNOHANG) == child;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!ended) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        auto drain = [](int fd) {
+            std::string text;
+            char buf[4096];
+            for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+            ::close(fd);
+            return text;
+        };
+        const std::string seen = drain(out[0]), errors = drain(err[0]);
+        ASSERT_TRUE(ended) << "the open blocked for 10 s";
+        EXPECT_EQ(seen, "0 values, written");
+        EXPECT_EQ(lines(errors), 1u) << errors;
+        EXPECT_NE(errors.find("moved it to"), std::string::npos) << errors;
+        EXPECT_TRUE(c.kind(dir_ / "favourite2.sqlite.damaged-1")) << "moved aside as it was";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file())));
+        EXPECT_EQ(onDevice(file()), (std::map<std::string, Value>{{"fc3", int64_t{0}}}));
+    }
+}
+
+// With no folder for the user's data the current folder is never used: the store says once that it keeps
+// its values in memory, and does.
+TEST_F(StoreDevice, NoDataFolderKeepsTheValuesInMemoryAndNeverUsesTheCurrentFolder) {
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> env;
+    for (const char* v : {"HOME", "XDG_DATA_HOME"}) {
+        const char* now = std::getenv(v);
+        env.push_back({v, now ? std::optional<std::string>(now) : std::nullopt});
+    }
+    const fs::path before = fs::current_path();
+    fs::create_directories(dir_ / "cwd");
+    fs::current_path(dir_ / "cwd");
+    struct Case {
+        const char* what;
+        const char* home;  // null: unset
+    };
+    const Case cases[] = {{"HOME and XDG_DATA_HOME unset", nullptr}, {"a HOME where nothing can be made", "/proc"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshRuntime();
+        ::unsetenv("XDG_DATA_HOME");
+        if (c.home) ::setenv("HOME", c.home, 1);
+        else ::unsetenv("HOME");
+        setDataDir("");
+        testing::internal::CaptureStderr();
+        auto s = LocalStore::open("favourite2");
+        s->set("fc3", int64_t{0});
+        s->set("V0", int64_t{5});
+        EXPECT_FALSE(s->flush());
+        EXPECT_FALSE(s->close());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lines(err), 1u) << err;
+        EXPECT_NE(err.find("kept in memory for this session"), std::string::npos) << err;
+        EXPECT_EQ(s->get("V0"), Value{int64_t{5}});
+        testing::internal::CaptureStderr();
+        EXPECT_NE(LocalStore::open("other"), s) << "each name its own store";
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(LocalStore::open("favourite2"), s);
+        EXPECT_TRUE(fs::is_empty(dir_ / "cwd")) << "nothing written into the current folder";
+    }
+    fs::current_path(before);
+    for (const auto& e : env) {
+        if (e.value) ::setenv(e.name, e.value->c_str(), 1);
+        else ::unsetenv(e.name);
+    }
 }
 
 }  // namespace
