@@ -273,7 +273,7 @@ void dispatchOnDisplayList(DisplayObject& target, Event& e) {
     auto keepTarget = target.shared_from_this();
     e.target = &target;
     // The stage, if the target is on one, is at the end of the path and lives as long as it.
-    Stage* stage = path.empty() ? dynamic_cast<Stage*>(&target) : dynamic_cast<Stage*>(path.back().get());
+    Stage* stage = (path.empty() ? target : *path.back()).asStage();
 
     e.phase = Phase::Capture;
     for (auto it = path.rbegin(); it != path.rend() && !e.propagationStopped; ++it) {
