@@ -24,6 +24,9 @@ void RootClip::give_order_forpalaypause(const VerseClipPtr& clip, const std::str
         allow_Mc_to_Add = true;
     } else if (owner == movie_clip_name) {
         stopBolean = true;
+        // The resume ends a segment pause under way, and with it its timer: its tick would set the verse
+        // playing again wherever it has come to rest meanwhile.
+        endSegmentPause();
         if (clip) clip->resume();
         callforLabel(currentGalleryItem - 1);
         if (face) face->gotoAndStop(1);
@@ -106,19 +109,21 @@ void RootClip::callforLabel(int32_t index) {
             return;
         }
         if (watchedClip_->playheadFrame() == watchedLabels_[next].frame && pause_in_sec > 0) {
-            auto timer = std::make_shared<rt::Timer>(pause_in_sec * 3 * 1000);
-            std::weak_ptr<rt::Timer> mine = timer;
-            timer->addEventListener(rt::ev::Timer, "timerHandler_pause", guarded<rt::Event&>([this, mine](rt::Event& e) {
-                // Only the segment pause started last may end: the tick of an earlier one (left by a
-                // resume, a verse change or a halt on the verse's last frame) would cut it short.
-                if (mine.lock() == timelinePause) timerHandler_pause(e);
-            }));
-            timelinePause = timer;
+            // One segment pause at a time: the tick of an earlier one (a halt cut short by a replay of the
+            // verse) would cut this one short.
+            endSegmentPause();
+            timelinePause = std::make_shared<rt::Timer>(pause_in_sec * 3 * 1000);
+            timelinePause->addEventListener(rt::ev::Timer, "timerHandler_pause",
+                                            guarded<rt::Event&>([this](rt::Event& e) { timerHandler_pause(e); }));
             timelinePause->start();
             watchedClip_->halt();
             labelcount = watchedClip_->playheadLabelNumber();
         }
     });
+}
+
+void RootClip::endSegmentPause() {
+    if (timelinePause) timelinePause->stop();
 }
 
 void RootClip::timerHandler_pause(rt::Event&) {

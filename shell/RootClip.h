@@ -82,6 +82,9 @@ public:
     void stop_drag_pause_bar(rt::Event& e);
     void callforLabel(int32_t index);
     void timerHandler_pause(rt::Event& e);
+    // Stops the timer of a segment pause under way: its halt has ended otherwise (a resume, a verse
+    // change, a new segment pause).
+    void endSegmentPause();
 
     // ---- Background music and volume ----
     double dd_vol = 0.2;
@@ -235,6 +238,8 @@ private:
 
     // The slide running on each slider panel, stopped when the panel slides again.
     std::map<const rt::DisplayObject*, std::weak_ptr<rt::Tween>> panelSlides_;
+    // The picker has opened and neither Go nor Go_Back has closed it since.
+    bool pickerOpen_ = false;
     // The label watcher's hold on the clip it watches and that clip's labels.
     VerseClipPtr watchedClip_;
     std::vector<rt::FrameLabel> watchedLabels_;
