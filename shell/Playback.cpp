@@ -73,22 +73,30 @@ void RootClip::pause_bar_visible(rt::Event&) {
 
 void RootClip::pauseplay_function(rt::Event&) { give_order_forpalaypause(currentClip(), "FF"); }
 
-void RootClip::pause_bar_start_drag(rt::Event&) {
+const RootClip::SliderDrag RootClip::kPauseDrag{"pause_bar", "pause_bar_On_MOVE", &RootClip::pause_in_sec,
+                                                &RootClip::pause_bar_On_MOVE};
+
+void RootClip::startSliderDrag(const SliderDrag& slider) {
     if (rt::Stage* st = stage())
-        st->addEventListener(rt::ev::MouseMove, "pause_bar_On_MOVE",
-                             guarded<rt::Event&>([this](rt::Event& e) { pause_bar_On_MOVE(e); }));
+        st->addEventListener(rt::ev::MouseMove, slider.moveKey,
+                             guarded<rt::Event&>([this, onMove = slider.onMove](rt::Event& e) { (this->*onMove)(e); }));
 }
 
-void RootClip::pause_bar_On_MOVE(rt::Event& e) {
-    auto* bar = obj<SliderPanel>("pause_bar");
-    if (!bar) return;
-    pause_in_sec = bar->dragHandTo({e.stageX, e.stageY});
-    bar->showFill(pause_in_sec);
+bool RootClip::moveSliderHand(const SliderDrag& slider, rt::Event& e) {
+    auto* bar = obj<SliderPanel>(slider.panel);
+    if (!bar) return false;
+    this->*slider.value = bar->dragHandTo({e.stageX, e.stageY});
+    bar->showFill(this->*slider.value);
+    return true;
 }
 
-void RootClip::stop_drag_pause_bar(rt::Event&) {
-    if (rt::Stage* st = stage()) st->removeEventListener(rt::ev::MouseMove, "pause_bar_On_MOVE");
+void RootClip::stopSliderDrag(const SliderDrag& slider) {
+    if (rt::Stage* st = stage()) st->removeEventListener(rt::ev::MouseMove, slider.moveKey);
 }
+
+void RootClip::pause_bar_start_drag(rt::Event&) { startSliderDrag(kPauseDrag); }
+void RootClip::pause_bar_On_MOVE(rt::Event& e) { moveSliderHand(kPauseDrag, e); }
+void RootClip::stop_drag_pause_bar(rt::Event&) { stopSliderDrag(kPauseDrag); }
 
 void RootClip::callforLabel(int32_t index) {
     VerseClipPtr clip = index >= 0 && index < static_cast<int32_t>(mcList.size()) ? mcList[static_cast<size_t>(index)]

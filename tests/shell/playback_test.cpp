@@ -135,6 +135,12 @@ TEST_F(SegmentPauses, EachLastsItsValueTimesThreeSecondsHoweverTheLastOneEnded) 
     }
 }
 
+// Track files carry their number in two digits at least, so that a tenth track has a name of its own.
+TEST(TrackFiles, NameTheTrackInTwoDigitsAtLeast) {
+    const std::pair<int, const char*> cases[] = {{1, "mp3/m01.mp3"}, {4, "mp3/m04.mp3"}, {10, "mp3/m10.mp3"}, {12, "mp3/m12.mp3"}};
+    for (const auto& [track, file] : cases) EXPECT_EQ(shell::RootClip::trackFile(track), file) << "track " << track;
+}
+
 // The hymn's end: verse 16 halted at its last label, which lies on its last frame, the halt ended by the
 // user on its 11th tick. The verse plays on, wraps and rests on its hold frame; the halt's timer has ended
 // with the halt, so nothing sets the verse playing again until the user acts.
