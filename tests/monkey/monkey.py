@@ -19,9 +19,9 @@ A failing run writes its script (up to the failing step) to --out-dir. A run tha
 fails with a line that names its seed or script and how far it got.
 
 Besides values and faces, the invariants look for states a user cannot leave: a pause held by an owner whose panel
-is out of sight (the picker off the stage, the volume bar hidden) for longer than its slide takes, and a verse at
-rest on its hold frame that starts again on ticks with no input. The favourites window holds no pause; that it is
-shown exactly while it counts as open is checked with the values.
+is out of sight (the picker off the stage, the volume bar hidden), or the pause slider or the favourites window
+open out of sight, for longer than its slide or fade takes; and a verse at rest on its hold frame that starts again
+on ticks with no input.
 """
 import argparse
 import os
@@ -39,9 +39,14 @@ from appdriver import App, Ended  # noqa: E402
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PLAYER_FRAME = 116
 OWNERS = {"FF": 3, "go": 3, "BG_vol_bar": 4}
-# The panel each owner shows while it holds the pause, and the ticks its slide into sight may take (10 for the
-# picker, 30 for the volume bar, with room to spare).
-OWNER_PANELS = {"go": "Go_screen", "BG_vol_bar": "vol_bar"}
+# What holds playback off or counts as open, and the panel or window that must then be in sight, once its slide
+# or fade in has had its ticks (10 for the picker, 30 for the sliders, 15 for the favourites, with room to spare).
+BLOCKERS = (
+    ("the picker's pause", lambda s: s.get("order_to_play") and s.get("movie_clip_name") == "go", "Go_screen"),
+    ("the volume bar's pause", lambda s: s.get("order_to_play") and s.get("movie_clip_name") == "BG_vol_bar", "vol_bar"),
+    ("the open pause slider", lambda s: s.get("pause_Boolean"), "pause_bar"),
+    ("the open favourites", lambda s: s.get("favBolean"), "fav_mc"),
+)
 SLIDE_GRACE_TICKS = 40
 HOLD_FRAME = 2
 # A run's bound when none is given: under the suite's own limit of 600 s for one test.
@@ -87,7 +92,7 @@ class Checker:
         self.known = {}            # known fault name -> times seen
         self.player_steps = 0
         self.tainted_by = None     # a known fault whose consequences may still show
-        self.unseen_ticks = 0      # ticks for which a pause has been held under a panel out of sight
+        self.unseen_ticks = {}     # blocker -> ticks for which it has held with its panel out of sight
         self.resting = None        # (verse, clip) at rest on its hold frame in the holder after the last step
 
     def at_rest(self, s):
@@ -98,7 +103,7 @@ class Checker:
         self.tainted_by = None
         self.expected_list = appdriver.stored_list(appdriver.read_store(data_dir))
         self.last_player = None
-        self.unseen_ticks = 0
+        self.unseen_ticks = {}
         self.resting = None
 
     def check(self, state, tree, music, command="frames 0"):
@@ -121,7 +126,7 @@ class Checker:
             if self.last_player is not None:  # Home: the list as it was comes back at the next start-up
                 self.expected_list = self.last_player.get("verse_array")
             self.last_player = None
-            self.unseen_ticks = 0
+            self.unseen_ticks = {}
             self.resting = None
             return bad
         self.last_player = state
@@ -132,14 +137,13 @@ class Checker:
 
     def traps(self, s, tree, command, need):
         """States a user cannot leave, which no single step's values show."""
-        held, owner = s.get("order_to_play"), s.get("movie_clip_name")
-        panel = OWNER_PANELS.get(owner) if held else None
-        if panel and not appdriver.in_sight(tree, panel):
-            self.unseen_ticks += ticks_of(command)
-            need("pause-out-of-sight", self.unseen_ticks <= SLIDE_GRACE_TICKS,
-                 "%r has held the pause for %d ticks with %s out of sight" % (owner, self.unseen_ticks, panel))
-        else:
-            self.unseen_ticks = 0
+        for what, holds, panel in BLOCKERS:
+            if holds(s) and not appdriver.in_sight(tree, panel):
+                ticks = self.unseen_ticks[what] = self.unseen_ticks.get(what, 0) + ticks_of(command)
+                need("held-out-of-sight", ticks <= SLIDE_GRACE_TICKS,
+                     "%s has held for %d ticks with %s out of sight" % (what, ticks, panel))
+            else:
+                self.unseen_ticks.pop(what, None)
 
         # A verse at rest on its hold frame in the holder (after verse 16, or with playback off at its end)
         # stays there until the user acts.
