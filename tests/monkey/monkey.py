@@ -39,6 +39,7 @@ from appdriver import App, Ended  # noqa: E402
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PLAYER_FRAME = 116
 OWNERS = {"FF": 3, "go": 3, "BG_vol_bar": 4}
+LOOP_TEXT = {0: ("", " "), 1: ("1",), 2: ("2",), 3: ("3",), 4: ("4",), 5: ("\u221e",)}
 # What holds playback off or counts as open, and the panel or window that must then be in sight, once its slide
 # or fade in has had its ticks (10 for the picker, 30 for the sliders, 15 for the favourites, with room to spare).
 BLOCKERS = (
@@ -59,7 +60,7 @@ def ticks_of(command):
     if words and words[0] == "frames" and len(words) == 2 and words[1].isdigit():
         return int(words[1])
     return 6 if words and words[0] == "drag" else 1
-LOOP_TEXT = {0: ("", " "), 1: ("1",), 2: ("2",), 3: ("3",), 4: ("4",), 5: ("\u221e",)}
+
 
 # Invariants that the app is known to break today, by the fault's name: a violation is counted and reported, and
 # fails the run only with --strict. Remove an entry once its fault is mended. Once a known fault has shown, the
