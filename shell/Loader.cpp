@@ -30,6 +30,7 @@ void RootClip::prevmc(rt::Event&) {
 
 void RootClip::Movie_clip_property(int32_t verse, int32_t oldIndex, int32_t chapter) {
     if (!stopBolean) return;
+    endSegmentPause();
     Loop_count = 0;
     setLoopText("");
     Back_fav1();

@@ -1,7 +1,8 @@
-// Background music: one of four tracks in an endless loop, the music button that steps through them, and
+// Background music: one of the tracks in an endless loop, the music button that steps through them, and
 // the volume bar, which holds a pause of the verse while it is open.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "runtime/anim/Easing.h"
 #include "runtime/anim/Tween.h"
@@ -10,6 +11,10 @@
 
 namespace shell {
 
+std::string RootClip::trackFile(int32_t track) {
+    return "mp3/m" + std::string(track < 10 ? "0" : "") + std::to_string(track) + ".mp3";
+}
+
 void RootClip::soundcontrol(int32_t track) {
     const uint64_t request = ++musicRequest_;
     const std::string number = std::to_string(track);
@@ -17,7 +22,7 @@ void RootClip::soundcontrol(int32_t track) {
         if (auto* t = b->Soundbox1()) t->setText(number);
         if (auto* t = b->Soundbox2()) t->setText(number);
     }
-    rt::Sound::load("mp3/m0" + number + ".mp3", guarded<std::shared_ptr<rt::Sound>>([this, request](std::shared_ptr<rt::Sound> sound) {
+    rt::Sound::load(trackFile(track), guarded<std::shared_ptr<rt::Sound>>([this, request](std::shared_ptr<rt::Sound> sound) {
         if (request != musicRequest_) return;  // a newer track was asked for, or the music was stopped
         // Play from the start, apply the volume, and again at every end; loopTrack_ owns the loop.
         auto playAgain = std::make_shared<std::function<void()>>();
@@ -41,7 +46,7 @@ void RootClip::chang_sound(rt::Event&) {
     if (auto* b = obj<Bg_music_btn_53>("Bg_music_btn"))
         if (auto* t = b->Soundbox1()) shown = std::atoi(t->text().c_str());
     sound_No = shown + 1;
-    if (sound_No > 4 || sound_No < 1) sound_No = 1;
+    if (sound_No > kTracks || sound_No < 1) sound_No = 1;
     stopMusic();
     if (auto* hand = obj("vol_bar.hand")) dd_vol = SliderPanel::valueAt(hand->x);
     soundcontrol(sound_No);
@@ -73,22 +78,13 @@ void RootClip::vol_bar_visible(rt::Event&) {
     }
 }
 
-void RootClip::vol_bar_start_drag(rt::Event&) {
-    if (rt::Stage* st = stage())
-        st->addEventListener(rt::ev::MouseMove, "vol_bar_On_MOVE",
-                             guarded<rt::Event&>([this](rt::Event& e) { vol_bar_On_MOVE(e); }));
-}
+const RootClip::SliderDrag RootClip::kVolumeDrag{"vol_bar", "vol_bar_On_MOVE", &RootClip::dd_vol, &RootClip::vol_bar_On_MOVE};
 
+void RootClip::vol_bar_start_drag(rt::Event&) { startSliderDrag(kVolumeDrag); }
+// The playing track takes the new volume at once.
 void RootClip::vol_bar_On_MOVE(rt::Event& e) {
-    auto* bar = obj<SliderPanel>("vol_bar");
-    if (!bar) return;
-    dd_vol = bar->dragHandTo({e.stageX, e.stageY});
-    volupdown(dd_vol);
-    bar->showFill(dd_vol);
+    if (moveSliderHand(kVolumeDrag, e)) volupdown(dd_vol);
 }
-
-void RootClip::stop_drag_vol_bar(rt::Event&) {
-    if (rt::Stage* st = stage()) st->removeEventListener(rt::ev::MouseMove, "vol_bar_On_MOVE");
-}
+void RootClip::stop_drag_vol_bar(rt::Event&) { stopSliderDrag(kVolumeDrag); }
 
 }  // namespace shell

@@ -78,12 +78,16 @@ void RootClip::rebuild_verse_column() {
 void RootClip::getverseNO2(rt::Event&) {
     if (!stopBolean || allow_Mc_to_Add) return;
     give_order_forpalaypause(currentClip(), "go");
+    pickerOpen_ = true;
     slideX(obj("Go_screen"), GoScreen::kHiddenX, GoScreen::kShownX);
 }
 
 void RootClip::setverse(rt::Event& e) {
     const std::string button = e.currentTarget ? e.currentTarget->name : "";
-    if (button != "Go" && button != "Go_Back") return;
+    // One close for each opening: a second tap while the panel slides out would take the pause again,
+    // under a picker no longer in sight.
+    if ((button != "Go" && button != "Go_Back") || !pickerOpen_) return;
+    pickerOpen_ = false;
     give_order_forpalaypause(currentClip(), "go");
     if (button == "Go" && stopBolean) {
         Remove_verse_No = currentGalleryItem - 1;

@@ -24,6 +24,9 @@ void RootClip::give_order_forpalaypause(const VerseClipPtr& clip, const std::str
         allow_Mc_to_Add = true;
     } else if (owner == movie_clip_name) {
         stopBolean = true;
+        // The resume ends a segment pause under way, and with it its timer: its tick would set the verse
+        // playing again wherever it has come to rest meanwhile.
+        endSegmentPause();
         if (clip) clip->resume();
         callforLabel(currentGalleryItem - 1);
         if (face) face->gotoAndStop(1);
@@ -70,22 +73,30 @@ void RootClip::pause_bar_visible(rt::Event&) {
 
 void RootClip::pauseplay_function(rt::Event&) { give_order_forpalaypause(currentClip(), "FF"); }
 
-void RootClip::pause_bar_start_drag(rt::Event&) {
+const RootClip::SliderDrag RootClip::kPauseDrag{"pause_bar", "pause_bar_On_MOVE", &RootClip::pause_in_sec,
+                                                &RootClip::pause_bar_On_MOVE};
+
+void RootClip::startSliderDrag(const SliderDrag& slider) {
     if (rt::Stage* st = stage())
-        st->addEventListener(rt::ev::MouseMove, "pause_bar_On_MOVE",
-                             guarded<rt::Event&>([this](rt::Event& e) { pause_bar_On_MOVE(e); }));
+        st->addEventListener(rt::ev::MouseMove, slider.moveKey,
+                             guarded<rt::Event&>([this, onMove = slider.onMove](rt::Event& e) { (this->*onMove)(e); }));
 }
 
-void RootClip::pause_bar_On_MOVE(rt::Event& e) {
-    auto* bar = obj<SliderPanel>("pause_bar");
-    if (!bar) return;
-    pause_in_sec = bar->dragHandTo({e.stageX, e.stageY});
-    bar->showFill(pause_in_sec);
+bool RootClip::moveSliderHand(const SliderDrag& slider, rt::Event& e) {
+    auto* bar = obj<SliderPanel>(slider.panel);
+    if (!bar) return false;
+    this->*slider.value = bar->dragHandTo({e.stageX, e.stageY});
+    bar->showFill(this->*slider.value);
+    return true;
 }
 
-void RootClip::stop_drag_pause_bar(rt::Event&) {
-    if (rt::Stage* st = stage()) st->removeEventListener(rt::ev::MouseMove, "pause_bar_On_MOVE");
+void RootClip::stopSliderDrag(const SliderDrag& slider) {
+    if (rt::Stage* st = stage()) st->removeEventListener(rt::ev::MouseMove, slider.moveKey);
 }
+
+void RootClip::pause_bar_start_drag(rt::Event&) { startSliderDrag(kPauseDrag); }
+void RootClip::pause_bar_On_MOVE(rt::Event& e) { moveSliderHand(kPauseDrag, e); }
+void RootClip::stop_drag_pause_bar(rt::Event&) { stopSliderDrag(kPauseDrag); }
 
 void RootClip::callforLabel(int32_t index) {
     VerseClipPtr clip = index >= 0 && index < static_cast<int32_t>(mcList.size()) ? mcList[static_cast<size_t>(index)]
@@ -106,19 +117,21 @@ void RootClip::callforLabel(int32_t index) {
             return;
         }
         if (watchedClip_->playheadFrame() == watchedLabels_[next].frame && pause_in_sec > 0) {
-            auto timer = std::make_shared<rt::Timer>(pause_in_sec * 3 * 1000);
-            std::weak_ptr<rt::Timer> mine = timer;
-            timer->addEventListener(rt::ev::Timer, "timerHandler_pause", guarded<rt::Event&>([this, mine](rt::Event& e) {
-                // Only the segment pause started last may end: the tick of an earlier one (left by a
-                // resume, a verse change or a halt on the verse's last frame) would cut it short.
-                if (mine.lock() == timelinePause) timerHandler_pause(e);
-            }));
-            timelinePause = timer;
+            // One segment pause at a time: the tick of an earlier one (a halt cut short by a replay of the
+            // verse) would cut this one short.
+            endSegmentPause();
+            timelinePause = std::make_shared<rt::Timer>(pause_in_sec * 3 * 1000);
+            timelinePause->addEventListener(rt::ev::Timer, "timerHandler_pause",
+                                            guarded<rt::Event&>([this](rt::Event& e) { timerHandler_pause(e); }));
             timelinePause->start();
             watchedClip_->halt();
             labelcount = watchedClip_->playheadLabelNumber();
         }
     });
+}
+
+void RootClip::endSegmentPause() {
+    if (timelinePause) timelinePause->stop();
 }
 
 void RootClip::timerHandler_pause(rt::Event&) {

@@ -285,7 +285,7 @@ rt::Json RootClip::stateReport() const {
     s.set("labelcount", labelcount).set("pause_in_sec", pause_in_sec).set("order_to_play", order_to_play);
     s.set("movie_clip_name", movie_clip_name).set("pause_Boolean", pause_Boolean);
     s.set("timelinePause", timelinePause ? rt::Json(timelinePause->running()) : rt::Json());
-    s.set("dd_vol", dd_vol).set("sound_No", sound_No).set("vol_Boolean", vol_Boolean);
+    s.set("dd_vol", dd_vol).set("sound_No", sound_No).set("tracks", kTracks).set("vol_Boolean", vol_Boolean);
     s.set("volumeControl", volumeControl.volume);
     s.set("Hindi_trans", Hindi_trans).set("Eng_trans", Eng_trans);
     s.set("myXML", myXML ? rt::Json(true) : rt::Json());

@@ -33,6 +33,10 @@ public:
     static constexpr int kLanguageFrame = 102, kHelpFrame = 103, kIndexFrame = 114, kPlayerFrame = 116;
     static constexpr int kTotalFrames = 117;
     static constexpr int kVerses = 16;
+    // The background tracks, "mp3/m01.mp3" on, that the music button steps through.
+    static constexpr int32_t kTracks = 4;
+    // Track n's file, its number in two digits at least: "mp3/m01.mp3", "mp3/m12.mp3".
+    static std::string trackFile(int32_t track);
 
     // ---- Start-up and screen flow ----
     std::string slelected_btn;
@@ -82,6 +86,9 @@ public:
     void stop_drag_pause_bar(rt::Event& e);
     void callforLabel(int32_t index);
     void timerHandler_pause(rt::Event& e);
+    // Stops the timer of a segment pause under way: its halt has ended otherwise (a resume, a verse
+    // change, a new segment pause).
+    void endSegmentPause();
 
     // ---- Background music and volume ----
     double dd_vol = 0.2;
@@ -227,6 +234,18 @@ private:
     // The pause and volume panels slide between these heights: shown above the bottom bar, hidden below the stage.
     static constexpr double kPanelShownY = 465, kPanelHiddenY = 700;
     void slidePanel(rt::DisplayObject* panel, double from, double to, bool hideAtEnd);
+    // A slider panel whose handle follows pointer moves on the stage from a press on it to the next release
+    // anywhere; each move sets the slider's value from where the handle stands and shows it in the fill.
+    struct SliderDrag {
+        const char* panel;
+        const char* moveKey;  // the stage's move handler while the handle is held
+        double RootClip::*value;
+        void (RootClip::*onMove)(rt::Event&);
+    };
+    static const SliderDrag kPauseDrag, kVolumeDrag;
+    void startSliderDrag(const SliderDrag& slider);
+    bool moveSliderHand(const SliderDrag& slider, rt::Event& e);  // false when the panel is not on the screen
+    void stopSliderDrag(const SliderDrag& slider);
     // What a translation box shows of the text last put into it: all of it, or the start the panel holds.
     // It starts as the empty text, which shows whole.
     struct BoxText {
@@ -237,6 +256,8 @@ private:
 
     // The slide running on each slider panel, stopped when the panel slides again.
     std::map<const rt::DisplayObject*, std::weak_ptr<rt::Tween>> panelSlides_;
+    // The picker has opened and neither Go nor Go_Back has closed it since.
+    bool pickerOpen_ = false;
     // The label watcher's hold on the clip it watches and that clip's labels.
     VerseClipPtr watchedClip_;
     std::vector<rt::FrameLabel> watchedLabels_;

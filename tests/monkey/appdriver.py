@@ -197,6 +197,18 @@ def on_stage(node):
     return w > 0 and h > 0 and 0 <= cx < STAGE_W and 0 <= cy < STAGE_H
 
 
+def in_sight(tree, path):
+    """Whether the object at path is shown (it and every object above it visible) and overlaps the stage."""
+    node, shown = tree, tree.get("visible", True)
+    for part in path.split("."):
+        node = next((c for c in node.get("children", []) if c.get("name") == part), None)
+        if node is None:
+            return False
+        shown = shown and node.get("visible", False)
+    x, y, w, h = node["bounds"]
+    return shown and w > 0 and h > 0 and x < STAGE_W and y < STAGE_H and x + w > 0 and y + h > 0
+
+
 def first_text(node):
     if "text" in node:
         return node["text"]

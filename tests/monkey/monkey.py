@@ -15,7 +15,13 @@ A script with one launch is a scenario file for `pelumara --headless --scenario 
   monkey.py BINARY --seed 7 --events 20000          generate and check; exit 1 on a fault
   monkey.py BINARY --replay FILE                     check a recorded script
   monkey.py BINARY --replay FILE --reduce OUT        shrink a failing script to a short one with the same fault
-A failing run writes its script (up to the failing step) to --out-dir.
+A failing run writes its script (up to the failing step) to --out-dir. A run that goes past --time-limit seconds
+fails with a line that names its seed or script and how far it got.
+
+Besides values and faces, the invariants look for states a user cannot leave: a pause held by an owner whose panel
+is out of sight (the picker off the stage, the volume bar hidden), or the pause slider or the favourites window
+open out of sight, for longer than its slide or fade takes; and a verse at rest on its hold frame that starts again
+on ticks with no input.
 """
 import argparse
 import os
@@ -24,6 +30,7 @@ import re
 import shutil
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import appdriver  # noqa: E402
@@ -33,6 +40,27 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 PLAYER_FRAME = 116
 OWNERS = {"FF": 3, "go": 3, "BG_vol_bar": 4}
 LOOP_TEXT = {0: ("", " "), 1: ("1",), 2: ("2",), 3: ("3",), 4: ("4",), 5: ("\u221e",)}
+# What holds playback off or counts as open, and the panel or window that must then be in sight, once its slide
+# or fade in has had its ticks (10 for the picker, 30 for the sliders, 15 for the favourites, with room to spare).
+BLOCKERS = (
+    ("the picker's pause", lambda s: s.get("order_to_play") and s.get("movie_clip_name") == "go", "Go_screen"),
+    ("the volume bar's pause", lambda s: s.get("order_to_play") and s.get("movie_clip_name") == "BG_vol_bar", "vol_bar"),
+    ("the open pause slider", lambda s: s.get("pause_Boolean"), "pause_bar"),
+    ("the open favourites", lambda s: s.get("favBolean"), "fav_mc"),
+)
+SLIDE_GRACE_TICKS = 40
+HOLD_FRAME = 2
+# A run's bound when none is given: under the suite's own limit of 600 s for one test.
+DEFAULT_TIME_LIMIT = 540
+
+
+def ticks_of(command):
+    """The ticks one driver command runs: frames N runs N, a drag six, any other input one."""
+    words = command.split()
+    if words and words[0] == "frames" and len(words) == 2 and words[1].isdigit():
+        return int(words[1])
+    return 6 if words and words[0] == "drag" else 1
+
 
 # Invariants that the app is known to break today, by the fault's name: a violation is counted and reported, and
 # fails the run only with --strict. Remove an entry once its fault is mended. Once a known fault has shown, the
@@ -65,6 +93,8 @@ class Checker:
         self.known = {}            # known fault name -> times seen
         self.player_steps = 0
         self.tainted_by = None     # a known fault whose consequences may still show
+        self.unseen_ticks = {}     # blocker -> ticks for which it has held with its panel out of sight
+        self.resting = None        # (verse, clip) at rest on its hold frame in the holder after the last step
 
     def at_rest(self, s):
         return s.get("stopBolean") and not s.get("order_to_play") and not s.get("pause_Boolean") and \
@@ -74,8 +104,10 @@ class Checker:
         self.tainted_by = None
         self.expected_list = appdriver.stored_list(appdriver.read_store(data_dir))
         self.last_player = None
+        self.unseen_ticks = {}
+        self.resting = None
 
-    def check(self, state, tree, music):
+    def check(self, state, tree, music, command="frames 0"):
         bad = []
 
         def need(name, ok, detail):
@@ -95,11 +127,37 @@ class Checker:
             if self.last_player is not None:  # Home: the list as it was comes back at the next start-up
                 self.expected_list = self.last_player.get("verse_array")
             self.last_player = None
+            self.unseen_ticks = {}
+            self.resting = None
             return bad
         self.last_player = state
         self.player_steps += 1
         self.player(state, tree, music, need)
+        self.traps(state, tree, command, need)
         return bad
+
+    def traps(self, s, tree, command, need):
+        """States a user cannot leave, which no single step's values show."""
+        for what, holds, panel in BLOCKERS:
+            if holds(s) and not appdriver.in_sight(tree, panel):
+                ticks = self.unseen_ticks[what] = self.unseen_ticks.get(what, 0) + ticks_of(command)
+                need("held-out-of-sight", ticks <= SLIDE_GRACE_TICKS,
+                     "%s has held for %d ticks with %s out of sight" % (what, ticks, panel))
+            else:
+                self.unseen_ticks.pop(what, None)
+
+        # A verse at rest on its hold frame in the holder (after verse 16, or with playback off at its end)
+        # stays there until the user acts.
+        verse, clips = s.get("currentGalleryItem"), s.get("mcList") or []
+        current = clips[verse - 1] if isinstance(verse, int) and 1 <= verse <= len(clips) else None
+        holder = (appdriver.node_at(tree, "Main_Mc") or {}).get("children", [])
+        in_holder = current is not None and len(holder) == 1 and holder[0].get("class") == current
+        rests = in_holder and s.get("clipFrame") == HOLD_FRAME and s.get("clipPlaying") is False
+        no_input = command.split()[:1] == ["frames"]
+        if no_input and self.resting == (verse, current):
+            need("rest-stays", rests, "verse %d, at rest on its hold frame, is on frame %r (playing %r) after %r "
+                 "with no input" % (verse, s.get("clipFrame"), s.get("clipPlaying"), command))
+        self.resting = (verse, current) if rests else None
 
     def player(self, s, tree, music, need):
         node = lambda p: appdriver.node_at(tree, p)  # noqa: E731
@@ -143,9 +201,12 @@ class Checker:
         need("loop-text", isinstance(loops, int) and all(t in LOOP_TEXT.get(loops, ()) for t in loop_texts),
              "loop texts %r with count %r" % (loop_texts, loops))
         sound = [(node("Bg_music_btn.Soundbox%d" % i) or {}).get("text") for i in (1, 2)]
-        need("music-text", sound[0] == sound[1] and sound[0] in ("1", "2", "3", "4"), "music texts %r" % sound)
+        tracks = s.get("tracks")
+        need("music-text", sound[0] == sound[1] and isinstance(tracks, int) and
+             sound[0] in [str(n) for n in range(1, tracks + 1)], "music texts %r of %r tracks" % (sound, tracks))
         track = music.get("track")
-        need("music-track", track is None or track == "mp3/m0%s.mp3" % sound[0],
+        played = re.fullmatch(r"mp3/m0*(\d+)\.mp3", track or "")
+        need("music-track", track is None or (played is not None and played.group(1) == sound[0]),
              "track %r plays while the button shows %r" % (track, sound[0]))
         shown = [bool((node("scrollmc.myScrollElement." + n) or {}).get("visible")) for n in ("hin_trans", "eng_trans")]
         need("one-translation", shown.count(True) == 1, "translations shown (Hindi, English): %s" % shown)
@@ -260,8 +321,11 @@ class Generator:
 # ---- running a script ----
 
 class Run:
-    def __init__(self, binary, app_dir, strict=False, step_timeout=60):
+    def __init__(self, binary, app_dir, strict=False, step_timeout=60, case="a run", time_limit=DEFAULT_TIME_LIMIT):
         self.binary, self.app_dir, self.strict, self.step_timeout = binary, app_dir, strict, step_timeout
+        self.case, self.time_limit = case, time_limit
+        self.deadline = time.monotonic() + time_limit if time_limit else None
+        self.planned = None  # the events a generated run means to send
         self.work = tempfile.mkdtemp(prefix="pelumara-monkey-")
         self.data = os.path.join(self.work, "data")
         self.checker = Checker()
@@ -298,6 +362,10 @@ class Run:
 
     def step(self, command):
         """One command and the checks after it; the tree it leaves, or None when the app ended."""
+        if self.deadline is not None and time.monotonic() > self.deadline:
+            of = " of %d" % self.planned if self.planned else ""
+            raise Fault("time", "%s ran past its bound of %g s after %d%s events" %
+                        (self.case, self.time_limit, self.events, of))
         self.script.append(command)
         self.events += 1
         try:
@@ -315,7 +383,7 @@ class Run:
         c = self.checker
         if c.tainted_by and c.at_rest(state):
             c.tainted_by = None
-        bad = c.check(state, tree, music)
+        bad = c.check(state, tree, music, command)
         if not self.strict:
             for name, _ in bad:
                 if name in KNOWN_FAULTS:
@@ -349,6 +417,7 @@ class Run:
         self.script.append(line)
 
     def generate(self, seed, events):
+        self.planned = events
         rng = random.Random(seed)
         gen = Generator(rng)
         if rng.random() < 0.5:
@@ -378,9 +447,9 @@ class Run:
         self.end_process()
 
 
-def attempt(binary, app_dir, strict, lines=None, seed=None, events=0):
+def attempt(binary, app_dir, strict, lines=None, seed=None, events=0, case="a run", time_limit=DEFAULT_TIME_LIMIT):
     """Runs a script or a seed; (fault or None, the run)."""
-    run = Run(binary, app_dir, strict)
+    run = Run(binary, app_dir, strict, case=case, time_limit=time_limit)
     try:
         if lines is not None:
             run.replay(lines)
@@ -439,13 +508,16 @@ def main():
     ap.add_argument("--reduce", metavar="OUT", help="with --replay: write the shortest failing script found here")
     ap.add_argument("--strict", action="store_true", help="known faults fail the run too")
     ap.add_argument("--out-dir", default=".", help="where a failing run's script goes")
+    ap.add_argument("--time-limit", type=float, default=DEFAULT_TIME_LIMIT,
+                    help="seconds a run may take before it fails (0: no bound; default %(default)s)")
     a = ap.parse_args()
     binary = os.path.abspath(a.binary)
 
     if a.replay:
         with open(a.replay, encoding="utf-8") as f:
             lines = f.read().splitlines()
-        fault, run = attempt(binary, a.app_dir, a.strict, lines=lines)
+        fault, run = attempt(binary, a.app_dir, a.strict, lines=lines, case="replay of " + a.replay,
+                             time_limit=a.time_limit)
         if fault and a.reduce:
             short = reduce(binary, a.app_dir, a.strict, run.script, fault.kind)
             with open(a.reduce, "w", encoding="utf-8") as f:
@@ -454,7 +526,8 @@ def main():
         print("replay: %s" % (fault or "no fault"))
         return 1 if fault else 0
 
-    fault, run = attempt(binary, a.app_dir, a.strict, seed=a.seed, events=a.events)
+    fault, run = attempt(binary, a.app_dir, a.strict, seed=a.seed, events=a.events, case="seed %d" % a.seed,
+                         time_limit=a.time_limit)
     known = ", ".join("%s x%d" % kv for kv in sorted(run.checker.known.items())) or "none"
     print("seed %d: %d events (%d on the player), %d launches, known faults seen: %s" %
           (a.seed, run.events, run.checker.player_steps, run.launches, known))

@@ -1,5 +1,5 @@
-// Segment pauses on a running player: however the user or the hymn's own flow leaves an earlier pause's
-// timer running, every halt at a label lasts the slider's value x 3 seconds on the frame clock.
+// Segment pauses on a running player: however the user or the hymn's own flow ends an earlier pause, every
+// halt at a label lasts the slider's value x 3 seconds on the frame clock, and a halt's timer ends with it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -62,6 +62,30 @@ protected:
         }
         return halts;
     }
+    // At verse 16, halted at its last label, `endTheHalt` on the halt's 11th tick: the verse comes to rest
+    // on its hold frame and stays there for 300 ticks.
+    void restsAfterTheHymnsEnd(const std::function<void()>& endTheHalt) {
+        for (int verse = 2; verse <= shell::RootClip::kVerses; ++verse) {
+            tap("right");
+            tick(12);
+        }
+        ASSERT_EQ(root->currentGalleryItem, shell::RootClip::kVerses);
+        auto clip = root->currentClip();
+        ASSERT_TRUE(clip && !clip->segmentLabels().empty());
+        ASSERT_NO_FATAL_FAILURE(runToHalt(std::stoi(clip->segmentLabels().back().name)));
+        tick(10);
+        endTheHalt();
+        ASSERT_TRUE(root->stopBolean);
+        ASSERT_FALSE(root->order_to_play);
+        const auto resting = [&] { return clip->playheadFrame() == shell::VerseClip::kHoldFrame && !clip->isPlaying(); };
+        for (int i = 0; i < 2000 && !resting(); ++i) tick();
+        ASSERT_TRUE(resting()) << "the verse never came to rest on its hold frame";
+        for (int i = 1; i <= 300; ++i) {
+            tick();
+            ASSERT_TRUE(resting()) << "set playing " << i << " ticks after its rest, on frame " << clip->playheadFrame();
+        }
+        EXPECT_EQ(root->currentGalleryItem, shell::RootClip::kVerses);
+    }
     // Every label from `first` to `last` held for 108 ticks.
     static std::vector<Halt> fullHalts(int verse, int first, int last) {
         std::vector<Halt> v;
@@ -71,10 +95,10 @@ protected:
 };
 
 // Verse 1's labels "1" to "22" halt, "23" lies on its end-of-verse frame; verse 2's "1" to "16" halt.
-TEST_F(SegmentPauses, EachLastsItsValueTimesThreeSecondsWhateverTimerIsLeftRunning) {
+TEST_F(SegmentPauses, EachLastsItsValueTimesThreeSecondsHoweverTheLastOneEnded) {
     struct Case {
         const char* what;
-        std::function<void()> leaveATimer;  // on verse 1, playing
+        std::function<void()> endAHalt;  // on verse 1, playing
         int verse, first, last;               // the halts then measured
     };
     const Case cases[] = {
@@ -100,12 +124,46 @@ TEST_F(SegmentPauses, EachLastsItsValueTimesThreeSecondsWhateverTimerIsLeftRunni
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         launch();
-        c.leaveATimer();
+        c.endAHalt();
         if (c.verse == 2) {
             ASSERT_NO_FATAL_FAILURE(haltsUntilTheEndOf(1));
             ASSERT_EQ(root->currentGalleryItem, 2);
         }
         EXPECT_EQ(haltsUntilTheEndOf(c.verse), fullHalts(c.verse, c.first, c.last));
+        TearDown();
+        SetUp();
+    }
+}
+
+// Track files carry their number in two digits at least, so that a tenth track has a name of its own.
+TEST(TrackFiles, NameTheTrackInTwoDigitsAtLeast) {
+    const std::pair<int, const char*> cases[] = {{1, "mp3/m01.mp3"}, {4, "mp3/m04.mp3"}, {10, "mp3/m10.mp3"}, {12, "mp3/m12.mp3"}};
+    for (const auto& [track, file] : cases) EXPECT_EQ(shell::RootClip::trackFile(track), file) << "track " << track;
+}
+
+// The hymn's end: verse 16 halted at its last label, which lies on its last frame, the halt ended by the
+// user on its 11th tick. The verse plays on, wraps and rests on its hold frame; the halt's timer has ended
+// with the halt, so nothing sets the verse playing again until the user acts.
+TEST_F(SegmentPauses, AHaltsTimerEndsWithItsHaltAtTheHymnsEnd) {
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"play/pause twice", [this] { tap("pauseplay"); tap("pauseplay"); }},
+        {"the picker opened and closed by its back button",
+         [this] {
+             tap("go_btn");
+             tick(10);
+             tap("Go_screen.Go_Back");
+         }},
+        {"the volume bar opened and closed",
+         [this] {
+             tap("Bg_vol_btn");
+             tick(30);
+             tap("Bg_vol_btn");
+         }},
+    };
+    for (const auto& [what, endTheHalt] : cases) {
+        SCOPED_TRACE(what);
+        launch();
+        restsAfterTheHymnsEnd(endTheHalt);
         TearDown();
         SetUp();
     }
