@@ -33,6 +33,10 @@ public:
     static constexpr int kLanguageFrame = 102, kHelpFrame = 103, kIndexFrame = 114, kPlayerFrame = 116;
     static constexpr int kTotalFrames = 117;
     static constexpr int kVerses = 16;
+    // How long the glow patch fades in on each verse load, the holder empty meanwhile.
+    static constexpr double kFadeSeconds = 0.5;
+    // The pause and volume panels slide between these heights: shown above the bottom bar, hidden below the stage.
+    static constexpr double kPanelShownY = 465, kPanelHiddenY = 700;
 
     // ---- Start-up and screen flow ----
     std::string slelected_btn;
@@ -222,8 +226,6 @@ private:
     void setLoopText(const std::string& text);
     void attachClick(const std::string& path, const std::string& key, void (RootClip::*handler)(rt::Event&));
     void attachPress(const std::string& path, const std::string& key, void (RootClip::*handler)(rt::Event&));
-    // The pause and volume panels slide between these heights: shown above the bottom bar, hidden below the stage.
-    static constexpr double kPanelShownY = 465, kPanelHiddenY = 700;
     void slidePanel(rt::DisplayObject* panel, double from, double to, bool hideAtEnd);
     // What a translation box shows of the text last put into it: all of it, or the start the panel holds.
     // It starts as the empty text, which shows whole.
