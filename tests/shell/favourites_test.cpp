@@ -622,7 +622,8 @@ TEST_F(Favourites, ARowTapLoadsThatVerseAndTheSameTapWritesTheListOnceMore) {
     EXPECT_EQ(onDevice("fc3"), Value{int64_t{1}});
     EXPECT_FALSE(root->hasListener(rt::ev::Click, "Back_fav"));
     root->removeEventListener(rt::ev::Click, "probe");
-    tick(13);
+    untilFadeEnds();
+    tick();
     ASSERT_NE(root->currentClip(), nullptr);
     EXPECT_EQ(root->currentClip()->className(), "a1v4");
     EXPECT_TRUE(removeFaceShown());
