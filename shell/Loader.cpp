@@ -1,5 +1,5 @@
 // Replacing the verse clip: stop and remove the old one, create the new one by class name, fade the glow
-// patch in for half a second, then add and play the new clip. Around it: next, previous, automatic advance,
+// patch in, then add and play the new clip. Around it: next, previous, automatic advance,
 // the loop counter and the heading.
 #include "runtime/anim/Easing.h"
 #include "runtime/anim/Tween.h"
@@ -64,7 +64,7 @@ void RootClip::addMovieFromLibrary(const std::string& className) {
     hindi ? translation_hindi_eng(true, false) : translation_hindi_eng(false, true);
     auto* glowRaw = obj("glow_patch");
     if (!glowRaw) return;
-    auto fade = rt::Fade::start(glowRaw->shared_from_this(), 0.5, rt::ease::strongOut);
+    auto fade = rt::Fade::start(glowRaw->shared_from_this(), kFadeSeconds, rt::ease::strongOut);
     fade->addEventListener(rt::ev::Complete, "fadeEnd", guarded<rt::Event&>([this](rt::Event&) { onFadeEnd(); }));
 }
 

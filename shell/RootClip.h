@@ -37,6 +37,10 @@ public:
     static constexpr int32_t kTracks = 4;
     // Track n's file, its number in two digits at least: "mp3/m01.mp3", "mp3/m12.mp3".
     static std::string trackFile(int32_t track);
+    // How long the glow patch fades in on each verse load, the holder empty meanwhile.
+    static constexpr double kFadeSeconds = 0.5;
+    // The pause and volume panels slide between these heights: shown above the bottom bar, hidden below the stage.
+    static constexpr double kPanelShownY = 465, kPanelHiddenY = 700;
 
     // ---- Start-up and screen flow ----
     std::string slelected_btn;
@@ -231,8 +235,6 @@ private:
     void setLoopText(const std::string& text);
     void attachClick(const std::string& path, const std::string& key, void (RootClip::*handler)(rt::Event&));
     void attachPress(const std::string& path, const std::string& key, void (RootClip::*handler)(rt::Event&));
-    // The pause and volume panels slide between these heights: shown above the bottom bar, hidden below the stage.
-    static constexpr double kPanelShownY = 465, kPanelHiddenY = 700;
     void slidePanel(rt::DisplayObject* panel, double from, double to, bool hideAtEnd);
     // A slider panel whose handle follows pointer moves on the stage from a press on it to the next release
     // anywhere; each move sets the slider's value from where the handle stands and shows it in the fill.

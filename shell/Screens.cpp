@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "shell/Art.h"
+#include "shell/RootClip.h"
 #include "shell/Symbols.h"
 #include "shell/content/Content.h"
 
@@ -372,7 +373,7 @@ void placeAboveTexts(rt::Clip& root) {
             auto p = std::make_shared<SliderPanel>(kind);
             p->name = name;
             p->x = x;
-            p->y = 700;
+            p->y = RootClip::kPanelHiddenY;
             return p;
         });
     };

@@ -31,6 +31,7 @@ namespace {
 // Bounds of what the command line and scenarios may ask for: far past any real use, short of overflow.
 constexpr long long kMaxLoadLatency = 100000;
 constexpr long long kMaxFrames = 5000000;  // more than two days of ticks
+constexpr long long kUntilTicks = 240;     // what `until` runs at most unless told: ten seconds at 24 a second
 constexpr double kMaxStageOffset = 1e6;    // pointer coordinates and drag distances, in stage units
 constexpr size_t kMaxScenarioBytes = 16u << 20;
 
@@ -381,13 +382,41 @@ bool shotCommand(Driver& d, const Line& l) {
     return true;
 }
 
-bool stateCommand(Driver& d, const Line& l) {
-    if (!l.w.empty()) return d.refuse(l.cmd + " takes nothing after it");
+// What `state` prints: the app's fields, the root's frame and scene.
+Json stateNow() {
     auto& r = Runtime::current().reports();
     Json s = r.state ? r.state() : Json::object();
     if (auto* rc = dynamic_cast<Clip*>(root())) s.set("rootFrame", rc->currentFrame()).set("scene", rc->currentScene().name);
-    d.out << s.dump() << "\n";
+    return s;
+}
+
+bool stateCommand(Driver& d, const Line& l) {
+    if (!l.w.empty()) return d.refuse(l.cmd + " takes nothing after it");
+    d.out << stateNow().dump() << "\n";
     return true;
+}
+
+// Runs ticks until the state's FIELD has VALUE (as `state` prints it; a text may be written without its
+// quotes), none when it has it already: a wait that follows how long the app takes. At MAX ticks it stops the
+// run, saying what the field holds.
+bool untilCommand(Driver& d, const Line& l) {
+    long long most = kUntilTicks;
+    if (l.w.size() < 2 || l.w.size() > 3 || (l.w.size() == 3 && !parseCount(l.w[2], kMaxFrames, most)))
+        return d.refuse("until wants FIELD VALUE and at most a number of ticks from 0 to " +
+                        std::to_string(kMaxFrames));
+    const std::string &field = l.w[0], &want = l.w[1];
+    const std::string quoted = Json(want).dump();
+    std::string now;
+    for (long long n = 0;; ++n) {
+        const Json s = stateNow();
+        const Json* v = s.find(field);
+        now = v ? v->dump() : "missing";
+        if (now == want || now == quoted || !d.running) return true;
+        if (n == most) break;
+        d.tick();
+    }
+    return d.fail("until " + field + " " + want + ": " + field + " is still " + now + " after " +
+                  std::to_string(most) + " ticks");
 }
 
 bool treeCommand(Driver& d, const Line& l) {
@@ -421,6 +450,7 @@ const std::map<std::string, Command>& commands() {
         {"up", pointerCommand},      {"key", keyCommand},         {"activate", lifecycleCommand},
         {"deactivate", lifecycleCommand}, {"shot", shotCommand},  {"state", stateCommand},
         {"tree", treeCommand},       {"music", musicCommand},     {"echo", echoCommand},
+        {"until", untilCommand},
     };
     return table;
 }

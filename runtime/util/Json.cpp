@@ -23,6 +23,13 @@ Json& Json::push(Json value) {
     return *this;
 }
 
+const Json* Json::find(const std::string& key) const {
+    if (const auto* o = std::get_if<Object>(&v_))
+        for (const auto& [k, v] : *o)
+            if (k == key) return &v;
+    return nullptr;
+}
+
 std::string Json::dump() const {
     std::string out;
     write(out);

@@ -34,6 +34,8 @@ public:
     // Object: sets (or replaces) a key. Array: appends.
     Json& set(const std::string& key, Json value);
     Json& push(Json value);
+    // Object: the value under a key, or null when there is none (or this is no object).
+    const Json* find(const std::string& key) const;
 
     std::string dump() const;
 

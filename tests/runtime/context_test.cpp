@@ -27,7 +27,7 @@
 #include "runtime/io/Store.h"
 #include "runtime/io/TextLoader.h"
 #include "runtime/timeline/Clip.h"
-#include "shell/App.h"
+#include "tests/support/runtime_fixture.h"
 #include "tests/support/scratch_dir.h"
 
 using namespace rt;
@@ -36,8 +36,8 @@ namespace fs = std::filesystem;
 namespace {
 
 RuntimeConfig configFor(const fs::path& appDir) {
-    RuntimeConfig c = shell::runtimeConfig(appDir.string());
-    c.dataDir = appDir.string();
+    RuntimeConfig c = suiteConfig();
+    c.appDir = c.dataDir = appDir.string();
     return c;
 }
 

@@ -1332,6 +1332,12 @@ TEST_F(CoreScenario, BadLinesStopTheRunWithOneClearLine) {
         {"key", 2, "key wants one key name"},
         {"state now", 2, "state takes nothing"},
         {"shot", 2, "shot wants a file"},
+        {"until", 2, "until wants FIELD VALUE"},
+        {"until taps", 2, "until wants FIELD VALUE"},
+        {"until taps 1 ten", 2, "until wants FIELD VALUE and at most a number of ticks"},
+        {"until taps 1 -4", 2, "until wants FIELD VALUE"},
+        {"until taps 1 5000001", 2, "until wants FIELD VALUE"},
+        {"until taps 1 2 3", 2, "until wants FIELD VALUE"},
         {"fly away", 2, "unknown command fly"},
     };
     for (const auto& c : cases) {
@@ -1381,6 +1387,43 @@ TEST_F(CoreScenario, DragAndSinglePointerEvents) {
     EXPECT_GE(app.moves, 3) << "the drag moves in steps";
     EXPECT_FALSE(app.dragging);
     EXPECT_EQ(r.out, "{\"taps\":2,\"rootFrame\":3,\"scene\":\"Main\"}\n");
+}
+
+TEST_F(CoreScenario, UntilRunsTicksTillAFieldHasTheValue) {
+    SmallApp app(stage());
+    ScenarioRun r = runScenarioCapturing(
+        "until scene Main\n"  // the root reaches frame 3 in two ticks
+        "echo main\n"
+        "until scene \"Main\"\n"  // already so: no tick
+        "until rootFrame 3 0\n"
+        "until taps 0\n"
+        "state\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "main\n{\"taps\":0,\"rootFrame\":3,\"scene\":\"Main\"}\n");
+    EXPECT_EQ(Runtime::current().loop().tickCount(), 2);
+
+    // At its bound it stops the run, saying what the field holds.
+    struct Case {
+        const char* line;
+        int64_t ticks;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"until taps 1 3", 3, "until taps 1: taps is still 0 after 3 ticks"},
+        {"until scene Intro 5", 5, "until scene Intro: scene is still \"Main\" after 5 ticks"},
+        {"until nothing 1 4", 4, "until nothing 1: nothing is still missing after 4 ticks"},
+        {"until taps 1", 240, "until taps 1: taps is still 0 after 240 ticks"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        freshRuntime();
+        SmallApp again(stage());
+        ScenarioRun bad = runScenarioCapturing(std::string("frames 2\n") + c.line + "\necho after\n");
+        EXPECT_EQ(bad.status, 1);
+        EXPECT_EQ(bad.out, "");
+        EXPECT_EQ(Runtime::current().loop().tickCount(), 2 + c.ticks);
+        EXPECT_EQ(bad.err, std::string("scenario line 2: ") + c.says + "\n");
+    }
 }
 
 TEST_F(CoreScenario, ExitEndsTheRunWithoutError) {

@@ -31,7 +31,6 @@
 #include "runtime/util/Files.h"
 #include "runtime/util/Paths.h"
 #include "tests/runtime/blocking.h"
-#include "shell/App.h"
 #include "tests/support/runtime_fixture.h"
 #include "tests/support/scratch_dir.h"
 
@@ -246,7 +245,7 @@ TEST_F(IoClock, SoundEndsOnTheClockAndLoopsByReplayingOnCompletion) {
     copyFixture(kTone, "mp3/m03.mp3");
     auto sound = loadSound("mp3/m03.mp3");
     ASSERT_TRUE(sound);
-    const int64_t length = static_cast<int64_t>(std::ceil(sound->lengthSeconds() * shell::kFrameRate - 1e-9));
+    const int64_t length = static_cast<int64_t>(std::ceil(sound->lengthSeconds() * Runtime::current().frameRate() - 1e-9));
     const uint64_t playsBefore = Sound::playsStarted();
 
     // The app's loop: on every end, play again from the start with the volume, and watch again.
@@ -291,7 +290,7 @@ TEST_F(IoClock, ChannelThatNobodyHoldsPlaysToItsEnd) {
     }
     EXPECT_NE(musicReport().find("\"track\":\"t.mp3\""), std::string::npos);
     EXPECT_NE(musicReport().find("\"loops\":true"), std::string::npos);
-    ticks(static_cast<int>(std::ceil(sound->lengthSeconds() * shell::kFrameRate)) + 1);
+    ticks(static_cast<int>(std::ceil(sound->lengthSeconds() * Runtime::current().frameRate())) + 1);
     EXPECT_TRUE(ended);
     EXPECT_TRUE(weak.expired()) << "a finished channel is let go";
 }
@@ -359,7 +358,7 @@ TEST_F(IoClock, AppTracksLoadAndLoop) {
         auto sound = loadSound(path);
         ASSERT_TRUE(sound);
         EXPECT_GT(sound->lengthSeconds(), 5);
-        const int64_t length = static_cast<int64_t>(std::ceil(sound->lengthSeconds() * shell::kFrameRate - 1e-9));
+        const int64_t length = static_cast<int64_t>(std::ceil(sound->lengthSeconds() * Runtime::current().frameRate() - 1e-9));
         auto ch = sound->play(0.2);
         int ends = 0;
         ch->addEventListener(ev::Complete, "end", [&](Event&) { ++ends; });

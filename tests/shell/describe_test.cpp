@@ -21,6 +21,7 @@
 #include "runtime/host/FrameLoop.h"
 #include "runtime/text/Text.h"
 #include "runtime/util/Paths.h"
+#include "shell/App.h"
 #include "tests/support/runtime_fixture.h"
 #include "shell/VerseClip.h"
 #include "tests/program_run.h"

@@ -72,7 +72,8 @@ protected:
         rt::Runtime::current().loop().stage().addChild(root);
         root->slelected_btn = "eng_btn";
         root->gotoAndStop(RootClip::kPlayerFrame);
-        tick(20);  // the first verse's fade, and the rows' fade-in
+        tick(20);         // the rows' fade-in
+        untilFadeEnds();  // and the first verse's, if it is longer
         ASSERT_FALSE(root->allow_Mc_to_Add);
     }
 
@@ -86,7 +87,8 @@ protected:
     }
     void nextVerse() {
         tap("right");
-        tick(13);
+        untilFadeEnds();
+        tick();
     }
 
     rt::Container& list() const { return *root->obj<rt::Container>("fav_mc.fav_scroll"); }
@@ -620,7 +622,8 @@ TEST_F(Favourites, ARowTapLoadsThatVerseAndTheSameTapWritesTheListOnceMore) {
     EXPECT_EQ(onDevice("fc3"), Value{int64_t{1}});
     EXPECT_FALSE(root->hasListener(rt::ev::Click, "Back_fav"));
     root->removeEventListener(rt::ev::Click, "probe");
-    tick(13);
+    untilFadeEnds();
+    tick();
     ASSERT_NE(root->currentClip(), nullptr);
     EXPECT_EQ(root->currentClip()->className(), "a1v4");
     EXPECT_TRUE(removeFaceShown());

@@ -41,7 +41,7 @@ protected:
     void toPlayer() {
         root->slelected_btn = "eng_btn";
         root->gotoAndStop(RootClip::kPlayerFrame);
-        tick(12);  // the first verse's fade
+        untilFadeEnds();  // the first verse's load
     }
     rt::DisplayObject& indexList() { return *root->obj("_myScrollElement_index.scroll_mc"); }
     bool indexStepping() const { return root->hasListener(rt::ev::EnterFrame, "on_enter_frame_index"); }
@@ -357,7 +357,7 @@ TEST_F(PickerTest, GoTakesTheVerseUnderTheTopRowClamped) {
         root->setverse(go);
         EXPECT_EQ(root->Get_verse_No, c.verse) << c.y;
         EXPECT_EQ(root->currentGalleryItem, c.verse) << c.y;
-        tick(12);
+        untilFadeEnds();
     }
 }
 

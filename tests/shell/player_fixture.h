@@ -40,7 +40,19 @@ protected:
         rt::Runtime::current().loop().stage().addChild(root);
         root->slelected_btn = "eng_btn";
         root->gotoAndStop(shell::RootClip::kPlayerFrame);
-        tick(12);
+        untilFadeEnds();
+    }
+    // Runs ticks until the verse load's fade has ended and verse changes are taken again, however long the
+    // fade is; a fade still running after ten seconds fails the test.
+    void untilFadeEnds() {
+        const int bound = 10 * loop().frameRate();
+        for (int n = 0; root->allow_Mc_to_Add; ++n) {
+            if (n == bound) {
+                ADD_FAILURE() << "the verse load's fade has not ended after " << bound << " ticks";
+                return;
+            }
+            tick();
+        }
     }
     // A press and release on the middle of the object, in one tick, as the scenario driver taps.
     void tap(const std::string& path) {

@@ -1,6 +1,5 @@
-// Every test runs in a runtime of its own, made with the player's settings (its stage, frame rate and
-// fonts, the repository's app folder) on the headless clock, and destroyed when the test ends, so that
-// nothing one test leaves behind reaches the next.
+// Every test runs in a runtime of its own, made with its suite's settings on the headless clock, and
+// destroyed when the test ends, so that nothing one test leaves behind reaches the next.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +9,10 @@
 #include "runtime/Runtime.h"
 #include "runtime/display/DisplayObject.h"
 #include "runtime/host/FrameLoop.h"
-#include "shell/App.h"
+
+// The settings of the suite's runtimes (stage, frame rate, fonts, app folder): each test suite defines
+// its own, the runtime's tests without the app, the app's tests with the player's.
+rt::RuntimeConfig suiteConfig();
 
 class RuntimeFixture : public ::testing::Test {
 protected:
@@ -20,7 +22,7 @@ protected:
     // Destroys the runtime and makes a new one: a new stage and clock, caches, font set and stores.
     void freshRuntime() {
         runtime_.reset();
-        runtime_.emplace(shell::runtimeConfig(PELUMARA_SOURCE_DIR "/app"));
+        runtime_.emplace(suiteConfig());
         runtime_->loop().headless = true;
     }
 
