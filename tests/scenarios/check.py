@@ -21,6 +21,10 @@ import subprocess
 import sys
 import tempfile
 
+# Far above any scenario's run under the sanitizers on a loaded machine, and below the suite's own timeout,
+# so a run that hangs fails here with its name.
+RUN_BOUND = 300
+
 
 def subset(expected, actual):
     if isinstance(expected, dict):
@@ -74,9 +78,13 @@ def main():
         for run in range(runs):
             if runs > 1:
                 printed.append("--- run %d" % (run + 1))
-            proc = subprocess.run([binary, "--headless", "--scenario", os.path.abspath(scn), "--app-dir", app,
-                                   "--data-dir", data] + args + extra, cwd=outdir, capture_output=True, text=True,
-                                  timeout=900)
+            try:
+                proc = subprocess.run([binary, "--headless", "--scenario", os.path.abspath(scn), "--app-dir", app,
+                                       "--data-dir", data] + args + extra, cwd=outdir, capture_output=True,
+                                      text=True, timeout=RUN_BOUND)
+            except subprocess.TimeoutExpired:
+                print("%s: run %d still running after its bound of %d s" % (name, run + 1, RUN_BOUND))
+                return 1
             sys.stderr.write(proc.stderr)
             if proc.returncode != want_exit:
                 print("%s: exit status %d, wanted %d" % (name, proc.returncode, want_exit))
