@@ -29,6 +29,7 @@ constexpr long long kMaxLoadLatency = 100000;
 constexpr long long kMaxFrames = 5000000;  // more than two days of ticks
 constexpr double kMaxStageOffset = 1e6;    // pointer coordinates and drag distances, in stage units
 constexpr size_t kMaxScenarioBytes = 16u << 20;
+constexpr double kMinScale = 0.1, kMaxScale = 8;  // a frame of 7680 x 5120 pixels at most
 }  // namespace
 
 bool parseCount(const std::string& text, long long max, long long& out) {
@@ -73,6 +74,15 @@ bool parseHostOptions(int argc, char** argv, HostOptions& o) {
             o.driving.renderEveryTick = true;
         } else if (a == "--check-damage") {
             o.driving.checkDamage = true;
+        } else if (a == "--scale") {
+            if (!value(v)) return false;
+            double s = 0;
+            if (!parseNumber(v, kMaxScale, s) || s < kMinScale) {
+                report("--scale wants a number from " + Json(kMinScale).dump() + " to " + Json(kMaxScale).dump() +
+                       ", not " + v);
+                return false;
+            }
+            o.driving.scale = s;
         } else if (a == "--scenario") {
             if (!value(o.scenario)) return false;
         } else if (a == "--app-dir") {
@@ -184,12 +194,17 @@ struct Driver {
     // The runtime's retained frame, in a buffer of the stage's size: what `shot` writes.
     Renderer& renderer;
     cairo_surface_t* fresh = nullptr;
+    // The check's own rasters, made afresh for each comparison: the full redraw takes the same raster path
+    // as the retained frame, so the two agree at any scale, and a raster kept stale shows.
+    RasterCache freshRasters;
     std::string damageFault;
 
     Driver(std::ostream& o, const ScenarioOptions& opts)
         : out(o), options(opts), renderer(Runtime::current().renderer()) {
         const Stage& stage = Runtime::current().stage();
-        renderer.setSize(static_cast<int>(stage.width), static_cast<int>(stage.height), 1.0);
+        const double scale = options.scale > 0 && std::isfinite(options.scale) ? options.scale : 1;
+        renderer.setSize(static_cast<int>(std::lround(stage.width * scale)),
+                         static_cast<int>(std::lround(stage.height * scale)), scale);
     }
     ~Driver() {
         if (fresh) cairo_surface_destroy(fresh);
@@ -214,7 +229,10 @@ struct Driver {
         renderer.render(stage);
         if (!options.checkDamage || !damageFault.empty()) return;
         if (!fresh) fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, renderer.pixelWidth(), renderer.pixelHeight());
-        renderer.renderFresh(stage, fresh);
+        freshRasters.clear();
+        freshRasters.setLimit(renderer.rasters().limit());
+        renderer.renderFresh(stage, fresh, freshRasters);
+        freshRasters.clear();
         const FrameDifference d = compareFrames(renderer.buffer(), fresh);
         if (d.most > kRedrawTolerance) {
             char b[200];
