@@ -26,6 +26,14 @@ namespace {
 
 constexpr int kW = 960, kH = 640;
 
+// Pixels composed so far, those drawn aside and found unchanged included (the same as those drawn into the
+// buffer for a renderer that keeps no such count).
+template <class Stats>
+double composedPixels(const Stats& st) {
+    if constexpr (requires { st.composed; }) return static_cast<double>(st.composed);
+    else return static_cast<double>(st.pixels);
+}
+
 // A headless runtime with a fresh root clip and a retained buffer at `scale`.
 struct Screen {
     bench::TempDir data;
@@ -167,6 +175,32 @@ void BM_SliderDrag(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_SliderDrag)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// The help pages turned forward and back, one tap a tick, settled between: each turn changes a spotlight,
+// an arrow and a sentence on a dimmed picture of the whole stage.
+void BM_HelpPageTurn(benchmark::State& state) {
+    Screen s(static_cast<double>(state.range(0)));
+    s.tick(101);
+    if (!s.tap("btns.eng_btn")) return state.SkipWithError("the help pages were not reached");
+    s.tick(10);
+    auto centre = [&](const char* path) {
+        rt::DisplayObject* o = s.root->childByPath(path);
+        return o ? o->boundsOnStage().centre() : rt::Point{-1, -1};
+    };
+    const rt::Point forward = centre("bac"), back = centre("nex");
+    constexpr int kPages = 4;
+    const double composed = composedPixels(s.renderer.stats());
+    int turns = 0;
+    measure(state, s, "help", 2 * kPages, [&](int at) {
+        const rt::Point p = at < kPages ? forward : back;
+        s.input(rt::InputEvent::Down, p.x, p.y);
+        s.input(rt::InputEvent::Up, p.x, p.y);
+        ++turns;
+    });
+    state.counters["frame_px"] = static_cast<double>(s.renderer.pixelWidth()) * s.renderer.pixelHeight();
+    state.counters["composed_px_per_tick"] = (composedPixels(s.renderer.stats()) - composed) / std::max(1, turns);
+}
+BENCHMARK(BM_HelpPageTurn)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

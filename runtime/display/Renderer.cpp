@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace rt {
 
@@ -11,6 +12,8 @@ namespace {
 // Device pixels added around every object's ink: antialiased edges, text snapped to the pixel grid,
 // filtered bitmaps.
 constexpr int kMargin = 2;
+// Damage over this share of the frame (1 / n) is drawn aside and only what it changed is copied in.
+constexpr long kLargeDamageShare = 4;
 
 uint64_t bitsOf(double d) {
     uint64_t u;
@@ -387,6 +390,82 @@ void Renderer::drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r) {
     cairo_restore(cr);
 }
 
+namespace {
+// Blocks of the frame compared whole when a large damage is checked for what it changed.
+constexpr int kBlock = 32;
+
+// The blocks of `r` where `a` and `b` (the same size and format, `r` inside them) differ, as rows of runs
+// joined where runs of the rows below span the same columns.
+std::vector<PixelRect> changedBlocks(cairo_surface_t* a, cairo_surface_t* b, const PixelRect& r) {
+    const int sa = cairo_image_surface_get_stride(a), sb = cairo_image_surface_get_stride(b);
+    const unsigned char* da = cairo_image_surface_get_data(a);
+    const unsigned char* db = cairo_image_surface_get_data(b);
+    std::vector<PixelRect> open, done;
+    for (int by = r.y; by < r.bottom(); by += kBlock) {
+        const int bh = std::min(kBlock, r.bottom() - by);
+        std::vector<PixelRect> row;
+        for (int bx = r.x; bx < r.right(); bx += kBlock) {
+            const int bw = std::min(kBlock, r.right() - bx);
+            bool differs = false;
+            for (int y = by; y < by + bh && !differs; ++y)
+                differs = std::memcmp(da + static_cast<ptrdiff_t>(y) * sa + bx * 4,
+                                      db + static_cast<ptrdiff_t>(y) * sb + bx * 4, static_cast<size_t>(bw) * 4) != 0;
+            if (!differs) continue;
+            if (!row.empty() && row.back().right() == bx) row.back().w += bw;
+            else row.push_back({bx, by, bw, bh});
+        }
+        std::vector<PixelRect> next;
+        for (PixelRect run : row) {
+            auto above = std::find_if(open.begin(), open.end(), [&](const PixelRect& o) { return o.x == run.x && o.w == run.w; });
+            if (above != open.end()) {
+                run = {above->x, above->y, above->w, above->h + run.h};
+                open.erase(above);
+            }
+            next.push_back(run);
+        }
+        done.insert(done.end(), open.begin(), open.end());
+        open = std::move(next);
+    }
+    done.insert(done.end(), open.begin(), open.end());
+    return done;
+}
+}  // namespace
+
+void Renderer::drawChanged(const Stage& stage, const std::vector<PixelRect>& damage) {
+    // Drawn aside, then only the blocks that differ from what the buffer holds are copied in: a new screen
+    // that covers the stage but changes a little of it (a help page's dimmed picture with its spotlight
+    // moved) writes, and shows, only that little.
+    std::vector<PixelRect> changed;
+    for (const PixelRect& r : damage) {
+        cairo_surface_t* aside = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.w, r.h);
+        cairo_surface_set_device_offset(aside, -r.x, -r.y);
+        cairo_t* cr = cairo_create(aside);
+        drawRect(stage, cr, r);
+        cairo_destroy(cr);
+        cairo_surface_flush(aside);
+        stats_.composed += static_cast<uint64_t>(r.area());
+        // Compared in the aside surface's own pixels: its data starts at the rectangle's corner.
+        cairo_surface_t* view = cairo_image_surface_create_for_data(
+            cairo_image_surface_get_data(target_) + static_cast<ptrdiff_t>(r.y) * cairo_image_surface_get_stride(target_) + r.x * 4,
+            CAIRO_FORMAT_ARGB32, r.w, r.h, cairo_image_surface_get_stride(target_));
+        std::vector<PixelRect> blocks = changedBlocks(aside, view, {0, 0, r.w, r.h});
+        cairo_surface_destroy(view);
+        cairo_t* into = cairo_create(target_);
+        cairo_set_operator(into, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(into, aside, 0, 0);
+        for (PixelRect b : blocks) {
+            b.x += r.x, b.y += r.y;
+            cairo_rectangle(into, b.x, b.y, b.w, b.h);
+            changed.push_back(b);
+            stats_.pixels += static_cast<uint64_t>(b.area());
+        }
+        cairo_fill(into);
+        cairo_destroy(into);
+        cairo_surface_destroy(aside);
+    }
+    drawnRects_ = mergeDamage(std::move(changed), {0, 0, pixelWidth(), pixelHeight()});
+}
+
 const std::vector<PixelRect>& Renderer::render(Stage& stage) {
     drawnRects_.clear();
     if (!target_) return drawnRects_;
@@ -411,12 +490,19 @@ const std::vector<PixelRect>& Renderer::render(Stage& stage) {
     drawnRects_ = mergeDamage(std::move(damage), all);
     if (drawnRects_.empty()) return drawnRects_;
     cairo_surface_flush(target_);
-    cairo_t* cr = cairo_create(target_);
-    for (const auto& r : drawnRects_) {
-        drawRect(stage, cr, r);
-        stats_.pixels += static_cast<uint64_t>(r.area());
+    long area = 0;
+    for (const auto& r : drawnRects_) area += r.area();
+    if (!w.full && area >= all.area() / kLargeDamageShare) {
+        drawChanged(stage, std::exchange(drawnRects_, {}));
+    } else {
+        cairo_t* cr = cairo_create(target_);
+        for (const auto& r : drawnRects_) {
+            drawRect(stage, cr, r);
+            stats_.pixels += static_cast<uint64_t>(r.area());
+            stats_.composed += static_cast<uint64_t>(r.area());
+        }
+        cairo_destroy(cr);
     }
-    cairo_destroy(cr);
     cairo_surface_flush(target_);
     if (++stats_.renders % 64 == 0) rasters_.trim();
     return drawnRects_;

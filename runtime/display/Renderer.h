@@ -114,8 +114,9 @@ public:
     RasterCache& rasters() { return rasters_; }
 
     struct Stats {
-        uint64_t renders = 0;  // renders that drew something
-        uint64_t pixels = 0;   // device pixels drawn
+        uint64_t renders = 0;   // renders that drew something
+        uint64_t pixels = 0;    // device pixels drawn into the buffer
+        uint64_t composed = 0;  // device pixels composed, those drawn aside and found unchanged included
     };
     const Stats& stats() const { return stats_; }
 
@@ -125,6 +126,7 @@ private:
                 bool solid, Walk& w);
     const DisplayObject* occluder(const DisplayObject& o, const PixelRect& r) const;
     void drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r);
+    void drawChanged(const Stage& stage, const std::vector<PixelRect>& damage);
 
     cairo_surface_t* target_ = nullptr;
     double scale_ = 1;
