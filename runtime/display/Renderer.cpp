@@ -12,7 +12,8 @@ namespace {
 // Device pixels added around every object's ink: antialiased edges, text snapped to the pixel grid,
 // filtered bitmaps.
 constexpr int kMargin = 2;
-// Damage over this share of the frame (1 / n) is drawn aside and only what it changed is copied in.
+// Where objects that went leave over this share of the frame (1 / n), what is drawn again is drawn aside and
+// only what it changed is copied in.
 constexpr long kLargeDamageShare = 4;
 
 uint64_t bitsOf(double d) {
@@ -478,6 +479,10 @@ const std::vector<PixelRect>& Renderer::render(Stage& stage) {
     w.full = full_;
     record(stage, Matrix{scale_, 0, 0, scale_, 0, 0}, 0, all, true, true, w);
     std::vector<PixelRect> damage = stage.takeDamage();
+    // Much of the frame left by objects that went (a screen replaced by its like): worth checking what changed.
+    long left = 0;
+    for (const auto& r : damage) left += r.intersected(all).area();
+    const bool replaced = left >= all.area() / kLargeDamageShare;
     if (full_) {
         damage.assign(1, all);
     } else {
@@ -490,9 +495,7 @@ const std::vector<PixelRect>& Renderer::render(Stage& stage) {
     drawnRects_ = mergeDamage(std::move(damage), all);
     if (drawnRects_.empty()) return drawnRects_;
     cairo_surface_flush(target_);
-    long area = 0;
-    for (const auto& r : drawnRects_) area += r.area();
-    if (!w.full && area >= all.area() / kLargeDamageShare) {
+    if (!w.full && replaced) {
         drawChanged(stage, std::exchange(drawnRects_, {}));
     } else {
         cairo_t* cr = cairo_create(target_);
