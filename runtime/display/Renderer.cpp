@@ -393,7 +393,7 @@ void Renderer::drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r) {
 
 namespace {
 // Blocks of the frame compared whole when a large damage is checked for what it changed.
-constexpr int kBlock = 32;
+constexpr int kBlock = 16;
 
 // The blocks of `r` where `a` and `b` (the same size and format, `r` inside them) differ, as rows of runs
 // joined where runs of the rows below span the same columns.
