@@ -191,7 +191,7 @@ struct Driver {
     bool running = true;  // false once the app has asked to exit
     int status = 0;
     std::string failure;
-    // The runtime's retained frame, in a buffer of the stage's size: what `shot` writes.
+    // The runtime's retained frame, in a buffer of the stage's size times the scale: what `shot` writes.
     Renderer& renderer;
     cairo_surface_t* fresh = nullptr;
     // The check's own rasters, made afresh for each comparison: the full redraw takes the same raster path
