@@ -41,8 +41,8 @@ void DisplayObject::renderWithTransform(RenderContext& rc) const {
     cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
     cairo_transform(cr, &cm);
     const bool raster = cachesRaster();
-    if (raster) {
-        // On the phase grid, from its raster or its vectors alike.
+    if (raster && drawn_.snapped) {
+        // On the phase grid while it moves, from its raster or its vectors alike.
         cairo_matrix_t dm;
         cairo_get_matrix(cr, &dm);
         const Matrix snapped = snappedToPhase({dm.xx, dm.yx, dm.xy, dm.yy, dm.x0, dm.y0});

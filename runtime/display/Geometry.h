@@ -59,8 +59,8 @@ struct Matrix {
     }
 };
 
-// Art kept as rasters is placed on a grid of this many steps a device pixel: moving by less than a step
-// leaves its raster in use, and a shift of at most half a step does not show.
+// Art kept as rasters is placed, while it moves, on a grid of this many steps a device pixel: moving by less
+// than a step leaves its raster in use, and a shift of at most half a step does not show.
 constexpr int kPhaseSteps = 4;
 
 // The device transform with its translation moved to the nearest step of the phase grid.

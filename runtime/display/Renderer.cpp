@@ -9,6 +9,9 @@ namespace rt {
 
 namespace {
 
+// Renders that art which stopped moving stays on the phase grid before it is drawn where it is: a drag that
+// pauses for a tick keeps the rasters of its phases.
+constexpr int kSettleRenders = 6;
 // Device pixels added around every object's ink: antialiased edges, text snapped to the pixel grid,
 // filtered bitmaps.
 constexpr int kMargin = 2;
@@ -328,7 +331,15 @@ void Renderer::record(const DisplayObject& o, const Matrix& parent, uint64_t con
         return;
     }
 
-    if (o.cachesRaster()) m = snappedToPhase(m);  // where it is drawn: a smaller move changes no pixel
+    if (o.cachesRaster()) {
+        // Moving, it is drawn on the phase grid, where a move by less than a step changes no pixel and the
+        // raster of each phase serves again; a few renders after it stops, where it is.
+        const bool moved = rec.drawn && rec.placed != m;
+        rec.still = moved ? 0 : static_cast<uint8_t>(std::min(rec.still + 1, 255));
+        rec.placed = m;
+        rec.snapped = moved || (rec.snapped && rec.still < kSettleRenders);
+        if (rec.snapped) m = snappedToPhase(m);
+    }
     PixelRect b;
     if (here) {
         b = PixelRect::covering(m.mapRect(o.paintBounds(pixelScaleOf(m))), kMargin).intersected(clip);

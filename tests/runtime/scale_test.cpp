@@ -1,7 +1,7 @@
 // Drawing at any scale: the retained frame equals the stage drawn afresh through rasters made afresh, at
 // scales on and off whole pixels; art moving by parts of a pixel, large art, scaled images and alphas that
-// change no 8-bit level cost no new raster or no drawing; a screen replaced by its like writes only what
-// changed; the raster cache's limit follows the frame.
+// change no 8-bit level cost no new raster or no drawing, and art at rest is drawn where it is; a screen
+// replaced by its like writes only what changed; the raster cache's limit follows the frame.
 #include <gtest/gtest.h>
 #include <cairo.h>
 
@@ -126,7 +126,7 @@ TEST_F(AtScale, AfterEachChangeTheBufferEqualsAFreshRedrawThroughFreshRasters) {
 // Art whose drawing reads a colour its content does not record: a change to it leaves its raster stale.
 TEST_F(AtScale, AFreshRedrawThroughFreshRastersShowsARasterLeftStale) {
     Renderer& r = runtime().renderer();
-    for (double scale : {1.0, 2.0, 1.736}) {
+    for (double scale : {1.0, 2.0, 4.0}) {
         SCOPED_TRACE("scale " + std::to_string(scale));
         auto stage = std::make_shared<Stage>(120, 80);
         auto red = std::make_shared<double>(0.8);
@@ -169,6 +169,9 @@ TEST_F(AtScale, ArtMovingByPartsOfAPixelReusesTheRastersOfItsPhases) {
                 ASSERT_LE(againstFreshRasters(r, *stage).most, kRedrawTolerance) << "pass " << pass << ", tick " << i;
             }
         EXPECT_LE(r.rasters().stats().rasterised - first, static_cast<size_t>(kPhaseSteps));
+        // Still, it is soon drawn where it is, as its vectors draw it.
+        for (int i = 0; i < 8; ++i) r.render(*stage);
+        EXPECT_LE(againstVectors(r, *stage).most, 1) << "at rest, off its place";
         // Less than half a step of the grid changes no pixel, and draws nothing.
         art->x = 10;
         r.render(*stage);
