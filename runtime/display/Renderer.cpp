@@ -272,6 +272,7 @@ struct Renderer::Walk {
 
 Renderer::~Renderer() {
     if (target_) cairo_surface_destroy(target_);
+    if (aside_) cairo_surface_destroy(aside_);
 }
 
 void Renderer::setSize(int pixelWidth, int pixelHeight, double scale) {
@@ -447,35 +448,47 @@ void Renderer::drawChanged(const Stage& stage, const std::vector<PixelRect>& dam
     // Drawn aside, then only the blocks that differ from what the buffer holds are copied in: a new screen
     // that covers the stage but changes a little of it (a help page's dimmed picture with its spotlight
     // moved) writes, and shows, only that little.
+    const int w = pixelWidth(), h = pixelHeight();
+    if (aside_ && (cairo_image_surface_get_width(aside_) != w || cairo_image_surface_get_height(aside_) != h)) {
+        cairo_surface_destroy(aside_);
+        aside_ = nullptr;
+    }
+    if (!aside_) aside_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    asideUsed_ = stats_.renders;
+    const bool ok = cairo_surface_status(aside_) == CAIRO_STATUS_SUCCESS;
     std::vector<PixelRect> changed;
     for (const PixelRect& r : damage) {
-        cairo_surface_t* aside = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.w, r.h);
-        cairo_surface_set_device_offset(aside, -r.x, -r.y);
-        cairo_t* cr = cairo_create(aside);
+        stats_.composed += static_cast<uint64_t>(r.area());
+        if (!ok) {
+            // No memory to draw it aside: drawn straight into the buffer, whole.
+            cairo_t* cr = cairo_create(target_);
+            drawRect(stage, cr, r);
+            cairo_destroy(cr);
+            changed.push_back(r);
+            stats_.pixels += static_cast<uint64_t>(r.area());
+            continue;
+        }
+        cairo_t* cr = cairo_create(aside_);
         drawRect(stage, cr, r);
         cairo_destroy(cr);
-        cairo_surface_flush(aside);
-        stats_.composed += static_cast<uint64_t>(r.area());
-        // Compared in the aside surface's own pixels: its data starts at the rectangle's corner.
-        cairo_surface_t* view = cairo_image_surface_create_for_data(
-            cairo_image_surface_get_data(target_) + static_cast<ptrdiff_t>(r.y) * cairo_image_surface_get_stride(target_) + r.x * 4,
-            CAIRO_FORMAT_ARGB32, r.w, r.h, cairo_image_surface_get_stride(target_));
-        std::vector<PixelRect> blocks = changedBlocks(aside, view, {0, 0, r.w, r.h});
-        cairo_surface_destroy(view);
+        cairo_surface_flush(aside_);
+        std::vector<PixelRect> blocks = changedBlocks(aside_, target_, r);
         cairo_t* into = cairo_create(target_);
         cairo_set_operator(into, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(into, aside, 0, 0);
-        for (PixelRect b : blocks) {
-            b.x += r.x, b.y += r.y;
+        cairo_set_source_surface(into, aside_, 0, 0);
+        for (const PixelRect& b : blocks) {
             cairo_rectangle(into, b.x, b.y, b.w, b.h);
             changed.push_back(b);
             stats_.pixels += static_cast<uint64_t>(b.area());
         }
         cairo_fill(into);
         cairo_destroy(into);
-        cairo_surface_destroy(aside);
     }
-    drawnRects_ = mergeDamage(std::move(changed), {0, 0, pixelWidth(), pixelHeight()});
+    if (!ok) {
+        cairo_surface_destroy(aside_);
+        aside_ = nullptr;
+    }
+    drawnRects_ = mergeDamage(std::move(changed), {0, 0, w, h});
 }
 
 const std::vector<PixelRect>& Renderer::render(Stage& stage) {
@@ -518,7 +531,14 @@ const std::vector<PixelRect>& Renderer::render(Stage& stage) {
         cairo_destroy(cr);
     }
     cairo_surface_flush(target_);
-    if (++stats_.renders % 64 == 0) rasters_.trim();
+    if (++stats_.renders % 64 == 0) {
+        rasters_.trim();
+        // The frame kept aside for screens replaced by their like goes when none has come for a while.
+        if (aside_ && stats_.renders - asideUsed_ >= 64) {
+            cairo_surface_destroy(aside_);
+            aside_ = nullptr;
+        }
+    }
     return drawnRects_;
 }
 

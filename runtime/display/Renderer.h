@@ -129,6 +129,8 @@ private:
     void drawChanged(const Stage& stage, const std::vector<PixelRect>& damage);
 
     cairo_surface_t* target_ = nullptr;
+    cairo_surface_t* aside_ = nullptr;  // the frame a large damage is drawn into first, kept while in use
+    uint64_t asideUsed_ = 0;            // the render that last used it
     double scale_ = 1;
     bool full_ = true;
     uint32_t background_ = 0;
