@@ -25,7 +25,8 @@ Matrix DisplayObject::globalMatrix() const {
 }
 
 void DisplayObject::renderWithTransform(RenderContext& rc) const {
-    if (!visible || alpha <= 0) return;
+    const double shown = shownAlpha(alpha);
+    if (!visible || !(shown > 0)) return;
     // Retained drawing: the renderer has just recorded what is shown where; the rest is left as it is.
     if (rc.clip && (!drawn_.drawn || !drawn_.bounds.intersects(*rc.clip) || drawn_.lastOrder < rc.fromOrder)) return;
     Matrix m = localMatrix();
@@ -39,29 +40,39 @@ void DisplayObject::renderWithTransform(RenderContext& rc) const {
     }
     cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
     cairo_transform(cr, &cm);
+    const bool raster = cachesRaster();
+    if (raster && drawn_.snapped) {
+        // On the phase grid while it moves, from its raster or its vectors alike.
+        cairo_matrix_t dm;
+        cairo_get_matrix(cr, &dm);
+        const Matrix snapped = snappedToPhase({dm.xx, dm.yx, dm.xy, dm.yy, dm.x0, dm.y0});
+        dm.x0 = snapped.tx;
+        dm.y0 = snapped.ty;
+        cairo_set_matrix(cr, &dm);
+    }
     if (showsPressed()) {
         // The pressed look is given the normal drawing and paints the face in its place; the alpha goes on
         // the face as a whole.
         cairo_push_group(cr);
-        if (!(rc.rasters && cachesRaster() && rc.rasters->draw(*this, rc, 1))) render(rc);
+        if (!(raster && rc.rasters && rc.rasters->draw(*this, rc, 1))) render(rc);
         cairo_pattern_t* normal = cairo_pop_group(cr);
-        if (alpha < 1) cairo_push_group(cr);
+        if (shown < 1) cairo_push_group(cr);
         cairo_save(cr);
         pressedLook(cr, normal, contentBounds());
         cairo_restore(cr);
-        if (alpha < 1) {
+        if (shown < 1) {
             cairo_pop_group_to_source(cr);
-            cairo_paint_with_alpha(cr, std::clamp(alpha, 0.0, 1.0));
+            cairo_paint_with_alpha(cr, shown);
         }
         cairo_pattern_destroy(normal);
-    } else if (rc.rasters && cachesRaster() && rc.rasters->draw(*this, rc, std::clamp(alpha, 0.0, 1.0))) {
+    } else if (raster && rc.rasters && rc.rasters->draw(*this, rc, shown)) {
         // Drawn from its raster, with its alpha.
-    } else if (alpha < 1) {
+    } else if (shown < 1) {
         // Compose the object alone, then blend it once, so overlapping parts do not show through.
         cairo_push_group(cr);
         render(rc);
         cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, std::clamp(alpha, 0.0, 1.0));
+        cairo_paint_with_alpha(cr, shown);
     } else {
         render(rc);
     }

@@ -43,6 +43,11 @@ struct DrawRecord {
     uint64_t context = 0;  // the alphas and masks above it
     uint64_t content = 0;
     uint32_t firstOrder = 0, lastOrder = 0;  // paint order of the leaves it holds
+    // Art kept as a raster, while it moves and for a few renders after, is drawn on the phase grid; once
+    // still, where it is.
+    Matrix placed;       // own coordinates to device pixels, off the grid
+    uint8_t still = 0;   // renders since it last moved
+    bool snapped = false;
 };
 
 // Folds a value into a running hash: content stamps made of several fields, the renderer's record of

@@ -59,6 +59,26 @@ struct Matrix {
     }
 };
 
+// Art kept as rasters is placed, while it moves, on a grid of this many steps a device pixel: moving by less
+// than a step leaves its raster in use, and a shift of at most half a step does not show.
+constexpr int kPhaseSteps = 4;
+
+// The device transform with its translation moved to the nearest step of the phase grid.
+inline Matrix snappedToPhase(Matrix m) {
+    auto snap = [](double v) {
+        if (!std::isfinite(v)) return v;
+        const double whole = std::floor(v);
+        return whole + std::round((v - whole) * kPhaseSteps) / kPhaseSteps;
+    };
+    m.tx = snap(m.tx);
+    m.ty = snap(m.ty);
+    return m;
+}
+
+// What an alpha shows: the nearest of the 255 steps of an 8-bit channel, so that an eased fade's last
+// ticks, which change no pixel, draw nothing again.
+inline double shownAlpha(double a) { return std::round(std::clamp(a, 0.0, 1.0) * 255) / 255; }
+
 // A rectangle of whole device pixels: [x, x + w) by [y, y + h).
 struct PixelRect {
     int x = 0, y = 0, w = 0, h = 0;

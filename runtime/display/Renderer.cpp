@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace rt {
 
 namespace {
 
+// Renders that art which stopped moving stays on the phase grid before it is drawn where it is: a drag that
+// pauses for a tick keeps the rasters of its phases.
+constexpr int kSettleRenders = 6;
 // Device pixels added around every object's ink: antialiased edges, text snapped to the pixel grid,
 // filtered bitmaps.
 constexpr int kMargin = 2;
-// Rasters larger than this are not kept: such art is drawn from its vectors.
-constexpr long kMaxRasterPixels = 4L << 20;
+// Where objects that went leave over this share of the frame (1 / n), what is drawn again is drawn aside and
+// only what it changed is copied in.
+constexpr long kLargeDamageShare = 4;
 
 uint64_t bitsOf(double d) {
     uint64_t u;
@@ -34,10 +39,16 @@ bool onGrid(const Matrix& m) {
 
 RasterCache::~RasterCache() { clear(); }
 
-void RasterCache::drop(std::list<Entry>::iterator it) {
+void RasterCache::drop(Order::iterator it) {
+    auto range = index_.equal_range(it->object);
+    for (auto j = range.first; j != range.second; ++j)
+        if (j->second == it) {
+            index_.erase(j);
+            break;
+        }
+    for (cairo_surface_t* t : it->tiles)
+        if (t) cairo_surface_destroy(t);
     bytes_ -= it->bytes;
-    if (it->surface) cairo_surface_destroy(it->surface);
-    index_.erase(it->object);
     order_.erase(it);
 }
 
@@ -60,6 +71,13 @@ void RasterCache::evictOverLimit() {
 
 void RasterCache::setLimit(size_t maxBytes) {
     maxBytes_ = maxBytes;
+    fixed_ = true;
+    trim();
+}
+
+void RasterCache::fitFrame(size_t frameBytes) {
+    if (fixed_) return;
+    maxBytes_ = std::max(kLeastBytes, kFramesKept * frameBytes);
     trim();
 }
 
@@ -70,71 +88,109 @@ RasterCache::Stats RasterCache::stats() const {
     return s;
 }
 
+namespace {
+// Tile `i` of a raster of `area` in `columns`, from the raster's origin.
+PixelRect tileRect(const PixelRect& area, int columns, size_t i) {
+    const int tx = static_cast<int>(i % static_cast<size_t>(columns)), ty = static_cast<int>(i / static_cast<size_t>(columns));
+    const int x = tx * RasterCache::kTile, y = ty * RasterCache::kTile;
+    return {area.x + x, area.y + y, std::min(RasterCache::kTile, area.w - x), std::min(RasterCache::kTile, area.h - y)};
+}
+}  // namespace
+
+cairo_surface_t* RasterCache::tile(Entry& e, size_t i, const DisplayObject& o, const RenderContext& rc) {
+    if (e.tiles[i]) return e.tiles[i];
+    const PixelRect t = tileRect(e.area, e.columns, i);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, t.w, t.h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_t* c2 = cairo_create(s);
+    cairo_matrix_t cm{e.a, e.b, e.c, e.d, e.fx - t.x, e.fy - t.y};
+    cairo_set_matrix(c2, &cm);
+    RenderContext inner{c2, rc.deviceScale};
+    o.render(inner);
+    cairo_destroy(c2);
+    cairo_surface_flush(s);
+    const size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(s)) * static_cast<size_t>(t.h);
+    e.tiles[i] = s;
+    e.bytes += bytes;
+    bytes_ += bytes;
+    ++stats_.rasterised;
+    evictOverLimit();
+    return s;
+}
+
 bool RasterCache::draw(const DisplayObject& o, RenderContext& rc, double alpha) {
     std::weak_ptr<const DisplayObject> alive = o.weak_from_this();
     if (alive.expired() || maxBytes_ == 0) return false;
     cairo_t* cr = rc.cr;
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
+    constexpr double kFar = 1 << 28;  // whole-pixel offsets stay well inside an int
+    if (!(std::fabs(m.x0) < kFar && std::fabs(m.y0) < kFar)) return false;
     const double ix = std::floor(m.x0), iy = std::floor(m.y0);
     const double fx = m.x0 - ix, fy = m.y0 - iy;
-    if (!std::isfinite(fx) || !std::isfinite(fy)) return false;
     const uint64_t content = o.contentStamp();
-    Entry* e = nullptr;
-    if (auto it = index_.find(&o); it != index_.end()) {
-        Entry& x = *it->second;
-        if (x.alive.lock().get() == &o && x.content == content && x.a == m.xx && x.b == m.yx && x.c == m.xy &&
-            x.d == m.yy && x.fx == fx && x.fy == fy) {
-            order_.splice(order_.begin(), order_, it->second);
-            e = &order_.front();
-            ++stats_.hits;
+    Order::iterator found = order_.end(), oldest = order_.end();
+    size_t mine = 0;
+    std::vector<Order::iterator> stale;
+    auto range = index_.equal_range(&o);
+    for (auto j = range.first; j != range.second; ++j) {
+        Entry& x = *j->second;
+        if (x.alive.lock().get() != &o || x.content != content) {
+            stale.push_back(j->second);  // another object at the same address, or drawn otherwise since
+        } else if (x.a == m.xx && x.b == m.yx && x.c == m.xy && x.d == m.yy && x.fx == fx && x.fy == fy) {
+            found = j->second;
         } else {
-            drop(it->second);
+            ++mine;
+            if (oldest == order_.end() || x.used < oldest->used) oldest = j->second;
         }
     }
-    if (!e) {
+    for (auto it : stale) drop(it);
+    if (found != order_.end()) {
+        order_.splice(order_.begin(), order_, found);
+        ++stats_.hits;
+    } else {
         Matrix dm{m.xx, m.yx, m.xy, m.yy, fx, fy};
         PixelRect r = PixelRect::covering(dm.mapRect(o.paintBounds(pixelScaleOf(dm))), 1);
-        if (r.empty() || r.area() > kMaxRasterPixels) return false;
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.w, r.h);
-        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(s);
-            return false;
-        }
-        cairo_t* c2 = cairo_create(s);
-        cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, fx - r.x, fy - r.y};
-        cairo_set_matrix(c2, &cm);
-        RenderContext inner{c2, rc.deviceScale};
-        o.render(inner);
-        cairo_destroy(c2);
-        cairo_surface_flush(s);
+        if (r.empty() || static_cast<size_t>(r.area()) * 4 > maxBytes_) return false;
+        if (mine >= kPhasesPerObject) drop(oldest);
         Entry n;
         n.object = &o;
         n.alive = alive;
         n.content = content;
         n.a = m.xx, n.b = m.yx, n.c = m.xy, n.d = m.yy, n.fx = fx, n.fy = fy;
-        n.ox = r.x, n.oy = r.y;
-        n.surface = s;
-        n.bytes = static_cast<size_t>(cairo_image_surface_get_stride(s)) * static_cast<size_t>(r.h);
-        order_.push_front(n);
-        index_[&o] = order_.begin();
-        bytes_ += n.bytes;
-        ++stats_.rasterised;
-        evictOverLimit();
-        e = &order_.front();
+        n.area = r;
+        n.columns = (r.w + kTile - 1) / kTile;
+        n.tiles.assign(static_cast<size_t>(n.columns) * static_cast<size_t>((r.h + kTile - 1) / kTile), nullptr);
+        order_.push_front(std::move(n));
+        index_.emplace(&o, order_.begin());
     }
-    const double x = ix + e->ox, y = iy + e->oy;
-    const int w = cairo_image_surface_get_width(e->surface), h = cairo_image_surface_get_height(e->surface);
+    Entry& e = order_.front();
+    e.used = ++clock_;
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, e->surface, x, y);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, x, y, w, h);
-    if (alpha >= 1) {
-        cairo_fill(cr);
-    } else {
-        cairo_clip(cr);
-        cairo_paint_with_alpha(cr, alpha);
+    // Only the tiles inside what may be drawn now (a damaged rectangle, a mask) are needed.
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    for (size_t i = 0; i < e.tiles.size(); ++i) {
+        const PixelRect t = tileRect(e.area, e.columns, i);
+        const double x = ix + t.x, y = iy + t.y;
+        if (x >= cx1 || y >= cy1 || x + t.w <= cx0 || y + t.h <= cy0) continue;
+        cairo_surface_t* s = tile(e, i, o, rc);
+        if (!s) continue;  // no memory for it: the tile stays undrawn rather than drawn twice
+        cairo_save(cr);
+        cairo_set_source_surface(cr, s, x, y);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_rectangle(cr, x, y, t.w, t.h);
+        if (alpha >= 1) {
+            cairo_fill(cr);
+        } else {
+            cairo_clip(cr);
+            cairo_paint_with_alpha(cr, alpha);
+        }
+        cairo_restore(cr);
     }
     cairo_restore(cr);
     return true;
@@ -216,6 +272,7 @@ struct Renderer::Walk {
 
 Renderer::~Renderer() {
     if (target_) cairo_surface_destroy(target_);
+    if (aside_) cairo_surface_destroy(aside_);
 }
 
 void Renderer::setSize(int pixelWidth, int pixelHeight, double scale) {
@@ -231,6 +288,7 @@ void Renderer::setTarget(cairo_surface_t* target, double scale) {
     target_ = target;
     scale_ = scale > 0 && std::isfinite(scale) ? scale : 1;
     full_ = true;
+    if (target_) rasters_.fitFrame(static_cast<size_t>(cairo_image_surface_get_stride(target_)) * pixelHeight());
 }
 
 int Renderer::pixelWidth() const { return target_ ? cairo_image_surface_get_width(target_) : 0; }
@@ -239,10 +297,11 @@ int Renderer::pixelHeight() const { return target_ ? cairo_image_surface_get_hei
 void Renderer::record(const DisplayObject& o, const Matrix& parent, uint64_t context, PixelRect clip, bool shown,
                       bool solid, Walk& w) {
     DrawRecord& rec = o.drawn_;
-    const Matrix m = parent * o.localMatrix();
-    bool here = shown && o.visible && o.alpha > 0 && m.determinant() != 0 && std::isfinite(m.determinant());
-    context = mix(context, o.alpha);
-    if (o.alpha < 1) solid = false;
+    Matrix m = parent * o.localMatrix();
+    const double alpha = shownAlpha(o.alpha);
+    bool here = shown && o.visible && alpha > 0 && m.determinant() != 0 && std::isfinite(m.determinant());
+    context = mix(context, alpha);
+    if (alpha < 1) solid = false;
     if (o.mask) {
         const Rect& k = *o.mask;
         Rect onDevice = parent.mapRect(k);
@@ -273,6 +332,15 @@ void Renderer::record(const DisplayObject& o, const Matrix& parent, uint64_t con
         return;
     }
 
+    if (o.cachesRaster()) {
+        // Moving, it is drawn on the phase grid, where a move by less than a step changes no pixel and the
+        // raster of each phase serves again; a few renders after it stops, where it is.
+        const bool moved = rec.drawn && rec.placed != m;
+        rec.still = moved ? 0 : static_cast<uint8_t>(std::min(rec.still + 1, 255));
+        rec.placed = m;
+        rec.snapped = moved || (rec.snapped && rec.still < kSettleRenders);
+        if (rec.snapped) m = snappedToPhase(m);
+    }
     PixelRect b;
     if (here) {
         b = PixelRect::covering(m.mapRect(o.paintBounds(pixelScaleOf(m))), kMargin).intersected(clip);
@@ -335,6 +403,94 @@ void Renderer::drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r) {
     cairo_restore(cr);
 }
 
+namespace {
+// Blocks of the frame compared whole when a large damage is checked for what it changed.
+constexpr int kBlock = 16;
+
+// The blocks of `r` where `a` and `b` (the same size and format, `r` inside them) differ, as rows of runs
+// joined where runs of the rows below span the same columns.
+std::vector<PixelRect> changedBlocks(cairo_surface_t* a, cairo_surface_t* b, const PixelRect& r) {
+    const int sa = cairo_image_surface_get_stride(a), sb = cairo_image_surface_get_stride(b);
+    const unsigned char* da = cairo_image_surface_get_data(a);
+    const unsigned char* db = cairo_image_surface_get_data(b);
+    std::vector<PixelRect> open, done;
+    for (int by = r.y; by < r.bottom(); by += kBlock) {
+        const int bh = std::min(kBlock, r.bottom() - by);
+        std::vector<PixelRect> row;
+        for (int bx = r.x; bx < r.right(); bx += kBlock) {
+            const int bw = std::min(kBlock, r.right() - bx);
+            bool differs = false;
+            for (int y = by; y < by + bh && !differs; ++y)
+                differs = std::memcmp(da + static_cast<ptrdiff_t>(y) * sa + bx * 4,
+                                      db + static_cast<ptrdiff_t>(y) * sb + bx * 4, static_cast<size_t>(bw) * 4) != 0;
+            if (!differs) continue;
+            if (!row.empty() && row.back().right() == bx) row.back().w += bw;
+            else row.push_back({bx, by, bw, bh});
+        }
+        std::vector<PixelRect> next;
+        for (PixelRect run : row) {
+            auto above = std::find_if(open.begin(), open.end(), [&](const PixelRect& o) { return o.x == run.x && o.w == run.w; });
+            if (above != open.end()) {
+                run = {above->x, above->y, above->w, above->h + run.h};
+                open.erase(above);
+            }
+            next.push_back(run);
+        }
+        done.insert(done.end(), open.begin(), open.end());
+        open = std::move(next);
+    }
+    done.insert(done.end(), open.begin(), open.end());
+    return done;
+}
+}  // namespace
+
+void Renderer::drawChanged(const Stage& stage, const std::vector<PixelRect>& damage) {
+    // Drawn aside, then only the blocks that differ from what the buffer holds are copied in: a new screen
+    // that covers the stage but changes a little of it (a help page's dimmed picture with its spotlight
+    // moved) writes, and shows, only that little.
+    const int w = pixelWidth(), h = pixelHeight();
+    if (aside_ && (cairo_image_surface_get_width(aside_) != w || cairo_image_surface_get_height(aside_) != h)) {
+        cairo_surface_destroy(aside_);
+        aside_ = nullptr;
+    }
+    if (!aside_) aside_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    asideUsed_ = stats_.renders;
+    const bool ok = cairo_surface_status(aside_) == CAIRO_STATUS_SUCCESS;
+    std::vector<PixelRect> changed;
+    for (const PixelRect& r : damage) {
+        stats_.composed += static_cast<uint64_t>(r.area());
+        if (!ok) {
+            // No memory to draw it aside: drawn straight into the buffer, whole.
+            cairo_t* cr = cairo_create(target_);
+            drawRect(stage, cr, r);
+            cairo_destroy(cr);
+            changed.push_back(r);
+            stats_.pixels += static_cast<uint64_t>(r.area());
+            continue;
+        }
+        cairo_t* cr = cairo_create(aside_);
+        drawRect(stage, cr, r);
+        cairo_destroy(cr);
+        cairo_surface_flush(aside_);
+        std::vector<PixelRect> blocks = changedBlocks(aside_, target_, r);
+        cairo_t* into = cairo_create(target_);
+        cairo_set_operator(into, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(into, aside_, 0, 0);
+        for (const PixelRect& b : blocks) {
+            cairo_rectangle(into, b.x, b.y, b.w, b.h);
+            changed.push_back(b);
+            stats_.pixels += static_cast<uint64_t>(b.area());
+        }
+        cairo_fill(into);
+        cairo_destroy(into);
+    }
+    if (!ok) {
+        cairo_surface_destroy(aside_);
+        aside_ = nullptr;
+    }
+    drawnRects_ = mergeDamage(std::move(changed), {0, 0, w, h});
+}
+
 const std::vector<PixelRect>& Renderer::render(Stage& stage) {
     drawnRects_.clear();
     if (!target_) return drawnRects_;
@@ -347,6 +503,10 @@ const std::vector<PixelRect>& Renderer::render(Stage& stage) {
     w.full = full_;
     record(stage, Matrix{scale_, 0, 0, scale_, 0, 0}, 0, all, true, true, w);
     std::vector<PixelRect> damage = stage.takeDamage();
+    // Much of the frame left by objects that went (a screen replaced by its like): worth checking what changed.
+    long left = 0;
+    for (const auto& r : damage) left += r.intersected(all).area();
+    const bool replaced = left >= all.area() / kLargeDamageShare;
     if (full_) {
         damage.assign(1, all);
     } else {
@@ -359,28 +519,50 @@ const std::vector<PixelRect>& Renderer::render(Stage& stage) {
     drawnRects_ = mergeDamage(std::move(damage), all);
     if (drawnRects_.empty()) return drawnRects_;
     cairo_surface_flush(target_);
-    cairo_t* cr = cairo_create(target_);
-    for (const auto& r : drawnRects_) {
-        drawRect(stage, cr, r);
-        stats_.pixels += static_cast<uint64_t>(r.area());
+    if (!w.full && replaced) {
+        drawChanged(stage, std::exchange(drawnRects_, {}));
+    } else {
+        cairo_t* cr = cairo_create(target_);
+        for (const auto& r : drawnRects_) {
+            drawRect(stage, cr, r);
+            stats_.pixels += static_cast<uint64_t>(r.area());
+            stats_.composed += static_cast<uint64_t>(r.area());
+        }
+        cairo_destroy(cr);
     }
-    cairo_destroy(cr);
     cairo_surface_flush(target_);
-    if (++stats_.renders % 64 == 0) rasters_.trim();
+    if (++stats_.renders % 64 == 0) {
+        rasters_.trim();
+        // The frame kept aside for screens replaced by their like goes when none has come for a while.
+        if (aside_ && stats_.renders - asideUsed_ >= 64) {
+            cairo_surface_destroy(aside_);
+            aside_ = nullptr;
+        }
+    }
     return drawnRects_;
 }
 
-void Renderer::renderFresh(const Stage& stage, cairo_surface_t* into) {
+namespace {
+void drawWhole(const Stage& stage, cairo_surface_t* into, double scale, RasterCache* rasters) {
     cairo_t* cr = cairo_create(into);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_scale(cr, scale_, scale_);
-    // From the vectors alone: a raster kept past a change it should have noticed shows here as it is not.
-    RenderContext rc{cr, scale_};
+    cairo_scale(cr, scale, scale);
+    RenderContext rc{cr, scale, nullptr, 0, rasters};
     stage.renderContent(rc);
     cairo_destroy(cr);
     cairo_surface_flush(into);
+}
+}  // namespace
+
+void Renderer::renderFresh(const Stage& stage, cairo_surface_t* into) {
+    // From the vectors alone: a raster kept past a change it should have noticed shows here as it is not.
+    drawWhole(stage, into, scale_, nullptr);
+}
+
+void Renderer::renderFresh(const Stage& stage, cairo_surface_t* into, RasterCache& rasters) {
+    drawWhole(stage, into, scale_, &rasters);
 }
 
 }  // namespace rt

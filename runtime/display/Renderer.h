@@ -13,8 +13,11 @@
 
 namespace rt {
 
-// Rasters of art that does not change from frame to frame, one per object, made at the device transform the
-// object is drawn at (its whole-pixel offset aside, so an object moved by whole pixels keeps its raster).
+// Rasters of art that does not change from frame to frame, made at the device transform the object is drawn
+// at, its whole-pixel offset aside: an object moved by whole pixels keeps its raster, and one that moves by
+// parts of a pixel (on the phase grid) finds the raster of each phase it has been drawn at. Art larger than
+// a tile is kept in tiles, each made when a drawing first needs its pixels. The least recently used go
+// first once the rasters pass the limit.
 class RasterCache {
 public:
     RasterCache() = default;
@@ -22,12 +25,13 @@ public:
     RasterCache& operator=(const RasterCache&) = delete;
     ~RasterCache();
 
-    // Draws `o` (its transform applied to rc.cr) from its raster with `alpha`; false when it is not cached
-    // (too large, or not shared-owned), and the caller draws it itself.
+    // Draws `o` (its transform applied to rc.cr) from its raster with `alpha`, only the tiles that meet
+    // rc.clip when there is one; false when it is not cached (larger than the limit, or not shared-owned),
+    // and the caller draws it itself.
     bool draw(const DisplayObject& o, RenderContext& rc, double alpha);
 
     struct Stats {
-        size_t rasterised = 0;  // rasters made since start
+        size_t rasterised = 0;  // rasters (tiles) made since start
         size_t hits = 0;
         size_t entries = 0;
         size_t bytes = 0;
@@ -36,8 +40,19 @@ public:
     // Drops the rasters of objects that no longer exist, then the least recently used beyond the limit.
     void trim();
     void clear();
-    // 0: nothing is cached, everything drawn from its vectors.
+    // 0: nothing is cached, everything drawn from its vectors. A limit set here stays whatever the frame.
     void setLimit(size_t maxBytes);
+    size_t limit() const { return maxBytes_; }
+    // Unless a limit was set, the limit follows the frame drawn: what a screen shows (its layers overlap),
+    // the next verse's art and the phases of what moves, a few frames' worth in all.
+    void fitFrame(size_t frameBytes);
+    static constexpr size_t kFramesKept = 3;
+    static constexpr size_t kLeastBytes = 8u << 20;
+
+    // Rasters of one object kept at once, one a transform: the phases of a move on the grid, both ways.
+    static constexpr size_t kPhasesPerObject = 2 * kPhaseSteps * kPhaseSteps;
+    // The side of a tile, in device pixels.
+    static constexpr int kTile = 1024;
 
 private:
     struct Entry {
@@ -45,16 +60,22 @@ private:
         std::weak_ptr<const DisplayObject> alive;
         uint64_t content = 0;
         double a = 0, b = 0, c = 0, d = 0, fx = 0, fy = 0;  // the device transform, less its whole pixels
-        int ox = 0, oy = 0;  // the raster's top left from the transform's whole-pixel origin
-        cairo_surface_t* surface = nullptr;
+        PixelRect area;  // the raster's pixels from the transform's whole-pixel origin
+        int columns = 1;
+        std::vector<cairo_surface_t*> tiles;  // row by row; null: not made yet
         size_t bytes = 0;
+        uint64_t used = 0;  // when last drawn
     };
-    void drop(std::list<Entry>::iterator it);
+    using Order = std::list<Entry>;
+    void drop(Order::iterator it);
     // The least recently used go until the rest fit the limit; the newest always stays.
     void evictOverLimit();
-    std::list<Entry> order_;  // most recently used first
-    std::unordered_map<const DisplayObject*, std::list<Entry>::iterator> index_;
-    size_t bytes_ = 0, maxBytes_ = 32u << 20;
+    cairo_surface_t* tile(Entry& e, size_t i, const DisplayObject& o, const RenderContext& rc);
+    Order order_;  // most recently used first
+    std::unordered_multimap<const DisplayObject*, Order::iterator> index_;
+    size_t bytes_ = 0, maxBytes_ = kLeastBytes;
+    bool fixed_ = false;
+    uint64_t clock_ = 0;
     Stats stats_;
 };
 
@@ -85,12 +106,17 @@ public:
     // The whole stage drawn afresh into `into` (same size as the buffer) from its vectors alone, no raster
     // used, the records left alone.
     void renderFresh(const Stage& stage, cairo_surface_t* into);
+    // The same, but with the art kept as rasters drawn through `rasters`, as the retained frame draws it. Given
+    // an empty cache, the two frames differ only where pixels were not drawn again or a raster was kept past
+    // a change, at any scale.
+    void renderFresh(const Stage& stage, cairo_surface_t* into, RasterCache& rasters);
 
     RasterCache& rasters() { return rasters_; }
 
     struct Stats {
-        uint64_t renders = 0;  // renders that drew something
-        uint64_t pixels = 0;   // device pixels drawn
+        uint64_t renders = 0;   // renders that drew something
+        uint64_t pixels = 0;    // device pixels drawn into the buffer
+        uint64_t composed = 0;  // device pixels composed, those drawn aside and found unchanged included
     };
     const Stats& stats() const { return stats_; }
 
@@ -100,8 +126,11 @@ private:
                 bool solid, Walk& w);
     const DisplayObject* occluder(const DisplayObject& o, const PixelRect& r) const;
     void drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r);
+    void drawChanged(const Stage& stage, const std::vector<PixelRect>& damage);
 
     cairo_surface_t* target_ = nullptr;
+    cairo_surface_t* aside_ = nullptr;  // the frame a large damage is drawn into first, kept while in use
+    uint64_t asideUsed_ = 0;            // the render that last used it
     double scale_ = 1;
     bool full_ = true;
     uint32_t background_ = 0;

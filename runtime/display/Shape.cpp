@@ -195,10 +195,63 @@ cairo_surface_t* ImageCache::load(const std::string& path) {
     return s ? cairo_surface_reference(s) : nullptr;
 }
 
+cairo_surface_t* ImageCache::onDevice(cairo_surface_t* image, const cairo_matrix_t& m, double& x, double& y) {
+    constexpr double kFar = 1 << 28;
+    if (!(std::fabs(m.x0) < kFar && std::fabs(m.y0) < kFar)) return nullptr;
+    const double ix = std::floor(m.x0), iy = std::floor(m.y0), fx = m.x0 - ix, fy = m.y0 - iy;
+    auto it = onDevice_.begin();
+    for (; it != onDevice_.end(); ++it)
+        if (it->image == image && it->a == m.xx && it->b == m.yx && it->c == m.xy && it->d == m.yy && it->fx == fx &&
+            it->fy == fy)
+            break;
+    if (it != onDevice_.end()) {
+        onDevice_.splice(onDevice_.begin(), onDevice_, it);
+    } else {
+        const Matrix dm{m.xx, m.yx, m.xy, m.yy, fx, fy};
+        const double w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+        const PixelRect r = PixelRect::covering(dm.mapRect({0, 0, w, h}));
+        if (r.empty() || static_cast<size_t>(r.area()) * 4 > kDeviceBytes * 2) return nullptr;
+        cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.w, r.h);
+        if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(pixels);
+            return nullptr;
+        }
+        cairo_t* cr = cairo_create(pixels);
+        cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, fx - r.x, fy - r.y};
+        cairo_set_matrix(cr, &cm);
+        cairo_set_source_surface(cr, image, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(pixels);
+        OnDevice n{cairo_surface_reference(image), m.xx, m.yx, m.xy, m.yy, fx, fy, r.x, r.y, pixels,
+                   static_cast<size_t>(cairo_image_surface_get_stride(pixels)) * static_cast<size_t>(r.h)};
+        deviceBytes_ += n.bytes;
+        onDevice_.push_front(n);
+        while (deviceBytes_ > kDeviceBytes && onDevice_.size() > 1) {
+            OnDevice& old = onDevice_.back();
+            deviceBytes_ -= old.bytes;
+            cairo_surface_destroy(old.pixels);
+            cairo_surface_destroy(old.image);
+            onDevice_.pop_back();
+        }
+    }
+    const OnDevice& e = onDevice_.front();
+    x = ix + e.ox;
+    y = iy + e.oy;
+    return e.pixels;
+}
+
 void ImageCache::clear() {
     for (auto& [path, s] : images_)
         if (s) cairo_surface_destroy(s);
     images_.clear();
+    for (auto& e : onDevice_) {
+        cairo_surface_destroy(e.pixels);
+        cairo_surface_destroy(e.image);
+    }
+    onDevice_.clear();
+    deviceBytes_ = 0;
 }
 
 Bitmap::Bitmap(const std::string& relativePath)
@@ -215,9 +268,26 @@ double Bitmap::height() const { return surface_ ? cairo_image_surface_get_height
 
 void Bitmap::render(RenderContext& rc) const {
     if (!surface_) return;
-    cairo_set_source_surface(rc.cr, surface_, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(rc.cr), CAIRO_FILTER_GOOD);
-    cairo_paint(rc.cr);
+    cairo_t* cr = rc.cr;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const bool copied = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) &&
+                        m.y0 == std::floor(m.y0);
+    // Scaled or off the pixel grid, the image is resampled once at this transform and copied from then on.
+    double x = 0, y = 0;
+    Runtime* runtime = copied ? nullptr : Runtime::active();
+    if (cairo_surface_t* pixels = runtime ? runtime->images().onDevice(surface_, m, x, y) : nullptr) {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, pixels, x, y);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return;
+    }
+    cairo_set_source_surface(cr, surface_, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
 }
 
 }  // namespace rt

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,10 +89,26 @@ public:
     ~ImageCache() { clear(); }
     // A new reference to the image of that file, or null (said once) when it cannot be read.
     cairo_surface_t* load(const std::string& path);
+    // `image` as the transform `m` draws it, resampled once into device pixels and kept: (x, y) is where its
+    // top left goes on the device. Null (draw the image itself) when it would be larger than the limit.
+    cairo_surface_t* onDevice(cairo_surface_t* image, const cairo_matrix_t& m, double& x, double& y);
     void clear();
 
+    // Resampled copies are kept while they fit in this, the newest always.
+    static constexpr size_t kDeviceBytes = 24u << 20;
+    size_t deviceBytes() const { return deviceBytes_; }
+
 private:
+    struct OnDevice {
+        cairo_surface_t* image = nullptr;  // referenced: the key stays that image
+        double a = 0, b = 0, c = 0, d = 0, fx = 0, fy = 0;
+        int ox = 0, oy = 0;
+        cairo_surface_t* pixels = nullptr;
+        size_t bytes = 0;
+    };
     std::map<std::string, cairo_surface_t*> images_;  // null: the file could not be read
+    std::list<OnDevice> onDevice_;  // most recently used first
+    size_t deviceBytes_ = 0;
 };
 
 // A PNG image from the app's folder; a missing file draws nothing and takes no taps.

@@ -34,6 +34,7 @@ constexpr long long kMaxFrames = 5000000;  // more than two days of ticks
 constexpr long long kUntilTicks = 240;     // what `until` runs at most unless told: ten seconds at 24 a second
 constexpr double kMaxStageOffset = 1e6;    // pointer coordinates and drag distances, in stage units
 constexpr size_t kMaxScenarioBytes = 16u << 20;
+constexpr double kMinScale = 0.1, kMaxScale = 8;  // a frame of 7680 x 5120 pixels at most
 
 // How long the end waits for the stores' last writes: a stuck device must not hold the exit.
 constexpr std::chrono::milliseconds kEndWriteBound{1000};
@@ -106,6 +107,15 @@ bool parseHostOptions(int argc, char** argv, HostOptions& o) {
             o.driving.renderEveryTick = true;
         } else if (a == "--check-damage") {
             o.driving.checkDamage = true;
+        } else if (a == "--scale") {
+            if (!value(v)) return false;
+            double s = 0;
+            if (!parseNumber(v, kMaxScale, s) || s < kMinScale) {
+                report("--scale wants a number from " + Json(kMinScale).dump() + " to " + Json(kMaxScale).dump() +
+                       ", not " + v);
+                return false;
+            }
+            o.driving.scale = s;
         } else if (a == "--scenario") {
             if (!value(o.scenario)) return false;
         } else if (a == "--app-dir") {
@@ -214,15 +224,20 @@ struct Driver {
     bool running = true;  // false once the app has asked to exit
     int status = 0;
     std::string failure;
-    // The runtime's retained frame, in a buffer of the stage's size: what `shot` writes.
+    // The runtime's retained frame, in a buffer of the stage's size times the scale: what `shot` writes.
     Renderer& renderer;
     cairo_surface_t* fresh = nullptr;
+    // The check's own rasters, made afresh for each comparison: the full redraw takes the same raster path
+    // as the retained frame, so the two agree at any scale, and a raster kept stale shows.
+    RasterCache freshRasters;
     std::string damageFault;
 
     Driver(std::ostream& o, const ScenarioOptions& opts)
         : out(o), options(opts), renderer(Runtime::current().renderer()) {
         const Stage& stage = Runtime::current().stage();
-        renderer.setSize(static_cast<int>(stage.width), static_cast<int>(stage.height), 1.0);
+        const double scale = options.scale > 0 && std::isfinite(options.scale) ? options.scale : 1;
+        renderer.setSize(static_cast<int>(std::lround(stage.width * scale)),
+                         static_cast<int>(std::lround(stage.height * scale)), scale);
     }
     ~Driver() {
         if (fresh) cairo_surface_destroy(fresh);
@@ -247,7 +262,10 @@ struct Driver {
         renderer.render(stage);
         if (!options.checkDamage || !damageFault.empty()) return;
         if (!fresh) fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, renderer.pixelWidth(), renderer.pixelHeight());
-        renderer.renderFresh(stage, fresh);
+        freshRasters.clear();
+        freshRasters.setLimit(renderer.rasters().limit());
+        renderer.renderFresh(stage, fresh, freshRasters);
+        freshRasters.clear();
         const FrameDifference d = compareFrames(renderer.buffer(), fresh);
         if (d.most > kRedrawTolerance) {
             char b[200];

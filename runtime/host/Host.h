@@ -15,6 +15,7 @@ struct ScenarioOptions {
     // Renders after every tick and draws the whole stage afresh beside it; the run fails at the first
     // tick where the two differ.
     bool checkDamage = false;
+    double scale = 1;  // device pixels a stage unit: the frame is the stage's size times this
 };
 
 struct HostOptions {

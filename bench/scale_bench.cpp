@@ -1,0 +1,207 @@
+// The cost of a tick plus retained render of the player's moving screens (the glow's fade, the index list's
+// fling, the picker's slide, the volume slider's drag) with the stage drawn at 1, 2 and 4 device pixels a
+// unit, each against one copy of a 960 x 640 frame buffer timed beside it. The copy is the same at every
+// scale, so ratio_to_memcpy at scale S over the one at scale 1 is how the tick's cost grows with the window
+// (the pixels grow S x S). With PELUMARA_BENCH_SHOTS=DIR each benchmark writes DIR/NAME_xS.png of the screen it
+// measures, halfway through.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "FrameRatio.h"
+#include "TempDir.h"
+#include "runtime/Runtime.h"
+#include "runtime/anim/Tween.h"
+#include "runtime/display/Renderer.h"
+#include "runtime/host/FrameLoop.h"
+#include "shell/App.h"
+#include "shell/RootClip.h"
+#include "shell/Symbols.h"
+
+namespace {
+
+constexpr int kW = 960, kH = 640;
+
+// Pixels composed so far, those drawn aside and found unchanged included (the same as those drawn into the
+// buffer for a renderer that keeps no such count).
+template <class Stats>
+double composedPixels(const Stats& st) {
+    if constexpr (requires { st.composed; }) return static_cast<double>(st.composed);
+    else return static_cast<double>(st.pixels);
+}
+
+// A headless runtime with a fresh root clip and a retained buffer at `scale`.
+struct Screen {
+    bench::TempDir data;
+    rt::Runtime runtime{shell::runtimeConfig(PELUMARA_SOURCE_DIR "/app")};
+    std::shared_ptr<shell::RootClip> root;
+    rt::Renderer& renderer = runtime.renderer();
+    rt::FrameLoop& loop = runtime.loop();
+
+    explicit Screen(double scale) {
+        loop.headless = true;
+        runtime.setDataDir(data.path.string());
+        static bool registered = false;
+        if (!registered) shell::registerLibrary();
+        registered = true;
+        root = std::make_shared<shell::RootClip>();
+        loop.stage().addChild(root);
+        renderer.setSize(static_cast<int>(std::lround(kW * scale)), static_cast<int>(std::lround(kH * scale)), scale);
+    }
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            loop.runTick();
+            renderer.render(loop.stage());
+        }
+    }
+    void input(rt::InputEvent::Type t, double x, double y) { loop.queueInput(rt::InputEvent{t, x, y}); }
+    // A tap at the centre of the object `path` names, and the tick that dispatches it.
+    bool tap(const std::string& path) {
+        rt::DisplayObject* o = root->childByPath(path);
+        if (!o || !o->visibleOnStage()) return false;
+        rt::Point c = o->boundsOnStage().centre();
+        input(rt::InputEvent::Down, c.x, c.y);
+        input(rt::InputEvent::Up, c.x, c.y);
+        tick();
+        return true;
+    }
+    // From the start to the player with verse 1 shown and paused: the screen still but for what is measured.
+    bool toPlayer() {
+        tick(101);
+        if (!tap("btns.eng_btn") || !tap("Skip") || !tap("ply_btn")) return false;
+        tick(200);
+        return true;
+    }
+    void shot(const std::string& name, double scale) {
+        const char* dir = std::getenv("PELUMARA_BENCH_SHOTS");
+        if (!dir || !*dir) return;
+        const std::string file = std::string(dir) + "/" + name + "_x" + std::to_string(static_cast<int>(scale)) + ".png";
+        cairo_surface_write_to_png(renderer.buffer(), file.c_str());
+    }
+};
+
+// Runs `step` (one tick's input, then the tick) for each iteration; `cycle` ticks make one round of the motion,
+// and the shot is taken halfway through the first.
+void measure(benchmark::State& state, Screen& s, const char* name, int cycle, const std::function<void(int)>& step) {
+    const double scale = static_cast<double>(state.range(0));
+    bench::FrameRatio ratio(static_cast<size_t>(kW) * kH * 4);
+    const uint64_t pixels = s.renderer.stats().pixels;
+    int i = 0;
+    for (auto _ : state) {
+        ratio.frame([&] {
+            step(i % cycle);
+            s.tick();
+        });
+        if (++i == cycle / 2) s.shot(name, scale);
+    }
+    ratio.report(state);
+    state.counters["device_px_per_tick"] = static_cast<double>(s.renderer.stats().pixels - pixels) / std::max(1, i);
+    state.counters["rasters_made"] = static_cast<double>(s.renderer.rasters().stats().rasterised);
+}
+
+// The glow behind the verse fading in over half a second, again and again.
+void BM_Fade(benchmark::State& state) {
+    Screen s(static_cast<double>(state.range(0)));
+    if (!s.toPlayer() || !s.tap("pauseplay")) return state.SkipWithError("the player was not reached");
+    rt::DisplayObject* glow = s.root->childByPath("glow_patch");
+    if (!glow) return state.SkipWithError("no glow");
+    const int ticks = s.runtime.frameRate() / 2 + 2;
+    measure(state, s, "fade", ticks, [&](int at) {
+        if (at == 0) {
+            glow->alpha = 0;
+            rt::Fade::start(glow->shared_from_this(), 0.5, rt::ease::strongOut);
+        }
+    });
+}
+BENCHMARK(BM_Fade)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// The index list flung up by 120 units, left to coast, then flung back down.
+void BM_Fling(benchmark::State& state) {
+    Screen s(static_cast<double>(state.range(0)));
+    s.tick(101);
+    if (!s.tap("btns.eng_btn") || !s.tap("Skip")) return state.SkipWithError("the index was not reached");
+    s.tick(20);
+    constexpr int kHalf = 40;
+    measure(state, s, "fling", 2 * kHalf, [&](int at) {
+        const int k = at % kHalf;
+        const double dir = at < kHalf ? -1 : 1;
+        const double y0 = at < kHalf ? 400 : 280;
+        if (k == 0) s.input(rt::InputEvent::Down, 240, y0);
+        else if (k <= 4) s.input(rt::InputEvent::Move, 240, y0 + dir * 30 * k);
+        else if (k == 5) s.input(rt::InputEvent::Up, 240, y0 + dir * 120);
+    });
+}
+BENCHMARK(BM_Fling)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// The verse picker sliding in, resting a little, sliding out.
+void BM_PickerSlide(benchmark::State& state) {
+    Screen s(static_cast<double>(state.range(0)));
+    if (!s.toPlayer()) return state.SkipWithError("the player was not reached");
+    auto centre = [&](const char* path) {
+        rt::DisplayObject* o = s.root->childByPath(path);
+        return o ? o->boundsOnStage().centre() : rt::Point{-1, -1};
+    };
+    const rt::Point open = centre("go_btn");
+    constexpr int kHalf = 14;
+    measure(state, s, "picker", 2 * kHalf, [&](int at) {
+        if (at == 0) {
+            s.input(rt::InputEvent::Down, open.x, open.y);
+            s.input(rt::InputEvent::Up, open.x, open.y);
+        } else if (at == kHalf) {
+            const rt::Point back = centre("Go_screen.Go_Back");
+            s.input(rt::InputEvent::Down, back.x, back.y);
+            s.input(rt::InputEvent::Up, back.x, back.y);
+        }
+    });
+}
+BENCHMARK(BM_PickerSlide)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// The volume slider's hand dragged to and fro along its track, a little each tick.
+void BM_SliderDrag(benchmark::State& state) {
+    Screen s(static_cast<double>(state.range(0)));
+    if (!s.toPlayer() || !s.tap("Bg_vol_btn")) return state.SkipWithError("the player was not reached");
+    s.tick(30);
+    constexpr int kSteps = 24;
+    constexpr double kLeft = 690, kRight = 840;
+    s.input(rt::InputEvent::Down, 828.6666667, 500);
+    s.tick();
+    measure(state, s, "slider", 2 * kSteps, [&](int at) {
+        const double t = at < kSteps ? at / double(kSteps) : 2 - at / double(kSteps);
+        s.input(rt::InputEvent::Move, kRight - (kRight - kLeft) * t, 500);
+    });
+}
+BENCHMARK(BM_SliderDrag)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// The help pages turned forward and back, one tap a tick, settled between: each turn changes a spotlight,
+// an arrow and a sentence on a dimmed picture of the whole stage.
+void BM_HelpPageTurn(benchmark::State& state) {
+    Screen s(static_cast<double>(state.range(0)));
+    s.tick(101);
+    if (!s.tap("btns.eng_btn")) return state.SkipWithError("the help pages were not reached");
+    s.tick(10);
+    auto centre = [&](const char* path) {
+        rt::DisplayObject* o = s.root->childByPath(path);
+        return o ? o->boundsOnStage().centre() : rt::Point{-1, -1};
+    };
+    const rt::Point forward = centre("bac"), back = centre("nex");
+    constexpr int kPages = 4;
+    const double composed = composedPixels(s.renderer.stats());
+    int turns = 0;
+    measure(state, s, "help", 2 * kPages, [&](int at) {
+        const rt::Point p = at < kPages ? forward : back;
+        s.input(rt::InputEvent::Down, p.x, p.y);
+        s.input(rt::InputEvent::Up, p.x, p.y);
+        ++turns;
+    });
+    state.counters["frame_px"] = static_cast<double>(s.renderer.pixelWidth()) * s.renderer.pixelHeight();
+    state.counters["composed_px_per_tick"] = (composedPixels(s.renderer.stats()) - composed) / std::max(1, turns);
+}
+BENCHMARK(BM_HelpPageTurn)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
