@@ -36,9 +36,10 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
     images_ = std::make_shared<ImageCache>();
     renderer_ = std::make_shared<Renderer>();
     stores_ = std::make_shared<StoreSet>();
-    loop_ = std::make_shared<FrameLoop>(config_.stageWidth, config_.stageHeight, config_.frameRate);
+    loop_ = std::make_shared<FrameLoop>(config_.stageWidth, config_.stageHeight, config_.frameRate,
+                                        FrameLoop::Parts{*clips_, *enterFrame_, *application_});
     loader_ = std::make_shared<LoadWorker>();
-    sound_ = std::make_shared<SoundOutput>();
+    sound_ = std::make_shared<SoundOutput>(*loop_);
     reports_->music = [sound = sound_.get()] { return sound->report(); };
 }
 

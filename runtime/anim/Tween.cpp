@@ -15,15 +15,18 @@ constexpr const char* kStepKey = "frameAnimation.step";
 
 FrameAnimation::~FrameAnimation() = default;
 
-void FrameAnimation::begin(std::shared_ptr<FrameAnimation> self, std::shared_ptr<DisplayObject> target) {
+FrameLoop& FrameAnimation::begin(std::shared_ptr<FrameAnimation> self, std::shared_ptr<DisplayObject> target) {
+    std::shared_ptr<FrameLoop> loop = Runtime::current().loopHandle();
     target_ = std::move(target);
     self_ = self;
+    loop_ = loop;
     running_ = true;
-    startTick_ = Runtime::current().loop().tickCount();
+    startTick_ = loop->tickCount();
     addEventListener(ev::EnterFrame, kStepKey, [this](Event&) { onEnterFrame(); });
     // The runtime's enter-frame entry holds the animation while it runs, so that one started and forgotten
     // still finishes, and one still running when the runtime ends is let go with it.
-    Runtime::current().enterFrame().hold(this, kStepKey, std::move(self));
+    holdEnterFrame(kStepKey, std::move(self));
+    return *loop;
 }
 
 void FrameAnimation::stop() {
@@ -38,7 +41,8 @@ void FrameAnimation::onEnterFrame() {
     if (!keep || !running_) return;
     // Started earlier in this same tick (by input, a completion, a timer or a frame script): the tick
     // of the start is frame 0.
-    if (Runtime::current().loop().tickCount() == startTick_) return;
+    auto loop = loop_.lock();
+    if (!loop || loop->tickCount() == startTick_) return;
     if (!step()) return;
     running_ = false;
     removeEventListener(ev::EnterFrame, kStepKey);
@@ -87,13 +91,12 @@ std::shared_ptr<Fade> Fade::start(std::shared_ptr<DisplayObject> target, double 
     auto f = std::shared_ptr<Fade>(new Fade);
     f->easing_ = easing ? easing : ease::linear;
     f->seconds_ = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0;
-    f->frameRate_ = Runtime::current().frameRate();
     if (!target) {
         report("cannot fade no object");
         return f;
     }
     target->alpha = 0;
-    f->begin(f, std::move(target));
+    f->frameRate_ = f->begin(f, std::move(target)).frameRate();
     return f;
 }
 

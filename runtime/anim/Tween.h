@@ -15,6 +15,8 @@
 
 namespace rt {
 
+class FrameLoop;
+
 // What Tween and Fade share: an enter-frame step, and holding themselves and their target alive while
 // they run, so that an animation started and forgotten still finishes.
 class FrameAnimation : public EventDispatcher {
@@ -26,7 +28,9 @@ public:
     DisplayObject* target() const { return target_.get(); }
 
 protected:
-    void begin(std::shared_ptr<FrameAnimation> self, std::shared_ptr<DisplayObject> target);
+    // Runs from the next tick on, on the current runtime's clock (the app's handlers start animations with
+    // no runtime at hand); that clock.
+    FrameLoop& begin(std::shared_ptr<FrameAnimation> self, std::shared_ptr<DisplayObject> target);
     // One enter-frame step; returns true when the animation has reached its end.
     virtual bool step() = 0;
 
@@ -34,6 +38,7 @@ private:
     void onEnterFrame();
     std::weak_ptr<FrameAnimation> self_;  // held by its enter-frame entry while it runs
     std::shared_ptr<DisplayObject> target_;
+    std::weak_ptr<FrameLoop> loop_;  // whose enter-frame step runs it
     int64_t startTick_ = 0;
     bool running_ = false;
 };

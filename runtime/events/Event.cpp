@@ -23,6 +23,10 @@ void EventDispatcher::addEventListener(const std::string& type, const std::strin
     listeners_.push_back(std::move(entry));
 }
 
+void EventDispatcher::holdEnterFrame(const std::string& key, std::shared_ptr<void> keep) {
+    if (auto b = broadcast_.lock()) b->hold(this, key, std::move(keep));
+}
+
 void EventDispatcher::removeEventListener(const std::string& type, const std::string& key, bool useCapture) {
     auto it = std::find_if(listeners_.begin(), listeners_.end(), [&](const Entry& e) {
         return e.type == type && e.key == key && e.capture == useCapture;

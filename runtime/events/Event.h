@@ -69,6 +69,11 @@ public:
     // Dispatch to this object alone (no propagation): timers, tweens, loaders, lifecycle.
     void dispatchEvent(Event& e);
 
+protected:
+    // For an object that runs on enter-frame by itself: the broadcast's entry of its listener `key` keeps
+    // `keep` alive until that listener is removed (see EnterFrameBroadcast::hold).
+    void holdEnterFrame(const std::string& key, std::shared_ptr<void> keep);
+
 private:
     struct Entry {
         std::string type;

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/Runtime.h"
+#include "runtime/events/Event.h"
 #include "runtime/timeline/Clip.h"
 #include "runtime/util/Report.h"
 
@@ -30,8 +30,8 @@ void PendingWork::abandon() {
     cv_.notify_all();
 }
 
-FrameLoop::FrameLoop(double stageWidth, double stageHeight, int frameRate)
-    : frameRate_(std::max(1, frameRate)), stage_(std::make_shared<Stage>(stageWidth, stageHeight)) {}
+FrameLoop::FrameLoop(double stageWidth, double stageHeight, int frameRate, Parts parts)
+    : frameRate_(std::max(1, frameRate)), parts_(parts), stage_(std::make_shared<Stage>(stageWidth, stageHeight)) {}
 
 FrameLoop::~FrameLoop() { clear(); }
 
@@ -92,9 +92,9 @@ void FrameLoop::runTick() {
     // 3. Timers.
     fireTimers();
     // 4. Clips.
-    Runtime::current().clips().advanceAll();
+    parts_.clips.advanceAll();
     // 5. Enter-frame.
-    Runtime::current().enterFrame().dispatch();
+    parts_.enterFrame.dispatch();
 }
 
 void FrameLoop::dispatchInput(const InputEvent& in) {
@@ -103,7 +103,7 @@ void FrameLoop::dispatchInput(const InputEvent& in) {
                 : in.type == InputEvent::Activate ? ev::Activate
                                                   : ev::Deactivate);
         e.key = in.key;
-        Runtime::current().application().dispatchEvent(e);
+        parts_.application.dispatchEvent(e);
         return;
     }
     auto stage = stage_;  // handlers may not replace the stage, but keep it alive anyway

@@ -20,6 +20,10 @@
 
 namespace rt {
 
+class Application;
+class ClipRegistry;
+class EnterFrameBroadcast;
+
 struct InputEvent {
     enum Type { Down, Move, Up, KeyDown, Activate, Deactivate } type;
     double x = 0, y = 0;
@@ -46,8 +50,16 @@ private:
 
 class FrameLoop {
 public:
+    // What a tick runs besides its own input, work and timers: the clips it advances, the enter-frame
+    // listeners it calls and the application that takes the keys and activation. They outlive the loop.
+    struct Parts {
+        ClipRegistry& clips;
+        EnterFrameBroadcast& enterFrame;
+        Application& application;
+    };
+
     // A stage of that size, and a clock of `frameRate` ticks a second.
-    FrameLoop(double stageWidth, double stageHeight, int frameRate);
+    FrameLoop(double stageWidth, double stageHeight, int frameRate, Parts parts);
     ~FrameLoop();
     FrameLoop(const FrameLoop&) = delete;
     FrameLoop& operator=(const FrameLoop&) = delete;
@@ -92,6 +104,7 @@ private:
     void fireTimers();
 
     int frameRate_;
+    Parts parts_;
     std::shared_ptr<Stage> stage_;
     int64_t tick_ = 0;
     std::mutex inputMutex_;

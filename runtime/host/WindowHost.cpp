@@ -42,7 +42,7 @@ WindowHost::~WindowHost() {
     if (view_) cairo_surface_destroy(view_);
     if (staging_) SDL_FreeSurface(staging_);
     // The renderer may be drawing into the window's pixels, which go with the window.
-    if (Runtime* rt = Runtime::active()) rt->renderer().setTarget(nullptr, 1);
+    rt_.renderer().setTarget(nullptr, 1);
     if (window_) SDL_DestroyWindow(window_);
 }
 
@@ -70,9 +70,8 @@ bool WindowHost::attach() {
         sayNoWindow(std::string("cannot draw in it: ") + SDL_GetError());
         return false;
     }
-    Runtime& rt = Runtime::current();
-    Renderer& renderer = rt.renderer();
-    box_ = fit(rt.stage(), surface_->w, surface_->h);
+    Renderer& renderer = rt_.renderer();
+    box_ = fit(rt_.stage(), surface_->w, surface_->h);
     SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));  // the bars
     const uint32_t format = surface_->format->format;
     if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
@@ -103,7 +102,7 @@ Point WindowHost::toStage(Point w) const {
 }
 
 bool WindowHost::pollEvents() {
-    auto& loop = Runtime::current().loop();
+    auto& loop = rt_.loop();
     auto pointer = [&](InputEvent::Type t, Point windowPoint) {
         Point s = toStage(windowPoint);
         loop.queueInput({t, s.x, s.y});
@@ -171,13 +170,12 @@ void WindowHost::present(const std::vector<PixelRect>& rects) {
 
 bool WindowHost::step() {
     if (!pollEvents() || endSignal()) return false;
-    Runtime& rt = Runtime::current();
-    auto& loop = rt.loop();
+    auto& loop = rt_.loop();
     loop.runTick();
-    if (rt.application().exitRequested()) return false;
+    if (rt_.application().exitRequested()) return false;
     if (stale_ && !attach()) return true;
     const bool locked = SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) == 0;
-    const std::vector<PixelRect>& rects = rt.renderer().render(loop.stage());
+    const std::vector<PixelRect>& rects = rt_.renderer().render(loop.stage());
     if (staging_) {
         for (const auto& r : rects) {
             SDL_Rect from{r.x, r.y, r.w, r.h}, to{r.x + box_.offsetX, r.y + box_.offsetY, r.w, r.h};
@@ -189,7 +187,9 @@ bool WindowHost::step() {
     return true;
 }
 
-int runWindow() {
+int runWindow() { return runWindow(Runtime::current()); }
+
+int runWindow(Runtime& rt) {
     // A video driver named in SDL_VIDEODRIVER is taken as asked (dummy and offscreen for runs without a
     // screen). Otherwise a window needs a display server to show on; without one, SDL either fails with a
     // terse line or falls back to a driver that shows nothing, and the app would run unseen for ever.
@@ -223,12 +223,11 @@ int runWindow() {
         sayNoWindow(noServer());
         return 1;
     }
-    Runtime& rt = Runtime::current();
     auto& loop = rt.loop();
     loop.headless = false;
     int status = 0;
     {
-        WindowHost host;
+        WindowHost host(rt);
         if (!host.open(static_cast<int>(loop.stage().width), static_cast<int>(loop.stage().height))) {
             status = 1;
         } else {

@@ -13,9 +13,16 @@
 
 namespace rt {
 
+class Runtime;
+
+// Runs the runtime's app in a window until it ends (its own exit, the window closed, a signal); the exit
+// status. Without a display server to show on, one line on standard error and 1.
+int runWindow(Runtime& rt);
+
+// Shows the runtime's stage and feeds its loop; the runtime outlives the host.
 class WindowHost {
 public:
-    WindowHost() = default;
+    explicit WindowHost(Runtime& rt) : rt_(rt) {}
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
     ~WindowHost();
@@ -42,6 +49,7 @@ private:
     void present(const std::vector<PixelRect>& rects);
     Point toStage(Point windowPoint) const;
 
+    Runtime& rt_;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // the window's; SDL owns it
     SDL_Surface* staging_ = nullptr;  // over the renderer's own buffer, when the window's pixels are not 32-bit RGB

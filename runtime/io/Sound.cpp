@@ -207,8 +207,8 @@ Json SoundOutput::report() const {
 
 namespace {
 
-SoundOutput& soundOutput() { return Runtime::current().sound(); }
-bool headless() { return Runtime::current().loop().headless; }
+// The class-level calls the app makes with no runtime at hand.
+SoundOutput& currentOutput() { return Runtime::current().sound(); }
 
 void deviceWantsMore(void* self, Uint8* stream, int len) {  // the device's thread
     static_cast<SoundOutput*>(self)->mix(reinterpret_cast<int16_t*>(stream),
@@ -252,6 +252,8 @@ uint32_t tryOpenDevice(void* self) {
     return dev;
 }
 }  // namespace
+
+bool SoundOutput::headless() const { return loop_.headless; }
 
 void SoundOutput::openDevice() {
     if (mode_ != Mode::Unopened || headless()) return;
@@ -354,9 +356,13 @@ void SoundOutput::setGain(SoundStream& s, double gain) {
 // --- Sounds ---
 
 void Sound::load(const std::string& relativePath, std::function<void(std::shared_ptr<Sound>)> loaded) {
-    soundOutput().openDevice();
-    Runtime& rt = Runtime::current();
-    rt.loader().submit(rt.loop().startWork(), [relativePath, path = rt.appPath(relativePath),
+    load(Runtime::current(), relativePath, std::move(loaded));
+}
+
+void Sound::load(Runtime& rt, const std::string& relativePath, std::function<void(std::shared_ptr<Sound>)> loaded) {
+    SoundOutput& out = rt.sound();
+    out.openDevice();
+    rt.loader().submit(rt.loop().startWork(), [&out, relativePath, path = rt.appPath(relativePath),
                                                loaded = std::move(loaded)]() mutable -> std::function<void()> {
         auto bytes = std::make_shared<std::string>();
         std::string error;
@@ -365,8 +371,8 @@ void Sound::load(const std::string& relativePath, std::function<void(std::shared
             reportOnce(path, "cannot load " + path + ": " + error);
             return {};
         }
-        return [bytes, seconds, relativePath, loaded = std::move(loaded)] {
-            auto s = std::shared_ptr<Sound>(new Sound);
+        return [&out, bytes, seconds, relativePath, loaded = std::move(loaded)] {
+            auto s = std::shared_ptr<Sound>(new Sound(out));
             s->path_ = relativePath;
             s->lengthSeconds_ = seconds;
             s->mp3_ = bytes;
@@ -375,14 +381,15 @@ void Sound::load(const std::string& relativePath, std::function<void(std::shared
     });
 }
 
-uint64_t Sound::playsStarted() { return soundOutput().plays_; }
+uint64_t Sound::playsStarted() { return currentOutput().plays_; }
 
-const char* Sound::output() { return soundOutput().name(); }
+const char* Sound::output() { return currentOutput().name(); }
 
 std::shared_ptr<SoundChannel> Sound::play(double gain) {
-    auto& out = soundOutput();
-    auto& loop = Runtime::current().loop();
+    SoundOutput& out = out_;
+    FrameLoop& loop = out.loop_;
     auto c = std::shared_ptr<SoundChannel>(new SoundChannel);
+    c->out_ = &out;
     c->sound_ = shared_from_this();
     c->gain_ = clampGain(gain);
     c->playing_ = true;
@@ -445,25 +452,25 @@ std::shared_ptr<SoundChannel> SoundChannel::idle() {
 }
 
 std::shared_ptr<SoundChannel> SoundChannel::current() {
-    auto c = soundOutput().current_.lock();
+    auto c = currentOutput().current_.lock();
     return c && c->playing_ ? c : nullptr;
 }
 
-void SoundChannel::stopAll() { soundOutput().stopPlaying(); }
+void SoundChannel::stopAll() { currentOutput().stopPlaying(); }
 
 SoundChannel::~SoundChannel() = default;
 
 void SoundChannel::setGain(double gain) {
     if (idle_) return;
     gain_ = clampGain(gain);
-    if (playing_ && stream_) soundOutput().setGain(*stream_, gain_);
+    if (playing_ && stream_) out_->setGain(*stream_, gain_);
 }
 
 void SoundChannel::stop() {
     if (idle_ || !playing_) return;
     auto keep = shared_from_this();
     playing_ = false;
-    if (stream_) soundOutput().removeStream(stream_);
+    if (stream_) out_->removeStream(stream_);
     stream_.reset();
     release();
 }
@@ -471,7 +478,7 @@ void SoundChannel::stop() {
 void SoundChannel::reachedEnd(uint64_t token) {
     if (!playing_ || token != token_) return;
     auto keep = shared_from_this();
-    auto& out = soundOutput();
+    SoundOutput& out = *out_;
     playing_ = false;
     // While the end is dispatched, a replay of this sound takes over the stream that runs on.
     auto stream = std::move(stream_);
@@ -486,7 +493,7 @@ void SoundChannel::reachedEnd(uint64_t token) {
 }
 
 void SoundChannel::release() {
-    auto& v = soundOutput().playing_;
+    auto& v = out_->playing_;
     std::erase_if(v, [this](const std::shared_ptr<SoundChannel>& c) { return c.get() == this; });
 }
 

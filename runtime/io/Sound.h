@@ -38,7 +38,10 @@
 
 namespace rt {
 
+class FrameLoop;
 class PendingWork;
+class Runtime;
+class SoundOutput;
 class SoundChannel;
 struct SoundStream;
 
@@ -47,7 +50,9 @@ public:
     // Reads appPath(relativePath) on the runtime's loader worker and checks that it decodes; `loaded` runs on the
     // main thread in the completion step of a tick, no earlier than the loop's load latency. A missing,
     // unreadable or damaged file, or one that is not a regular file, never completes (one line on
-    // standard error).
+    // standard error). The sound plays on the output of the runtime that loaded it.
+    static void load(Runtime& rt, const std::string& relativePath, std::function<void(std::shared_ptr<Sound>)> loaded);
+    // The same, in the current runtime (the app's handlers have none at hand).
     static void load(const std::string& relativePath, std::function<void(std::shared_ptr<Sound>)> loaded);
 
     // Starts the sound from its beginning on a new channel. The channel keeps itself alive while it
@@ -68,7 +73,8 @@ public:
     Sound& operator=(const Sound&) = delete;
 
 private:
-    Sound() = default;
+    explicit Sound(SoundOutput& out) : out_(out) {}
+    SoundOutput& out_;
     std::string path_;
     double lengthSeconds_ = 0;
     std::shared_ptr<const std::string> mp3_;  // the file as it is; each play decodes it anew
@@ -102,6 +108,7 @@ private:
     void reachedEnd(uint64_t token);
     void release();
 
+    SoundOutput* out_ = nullptr;  // null for the idle channel
     std::shared_ptr<Sound> sound_;
     double gain_ = 0;
     bool playing_ = false;
@@ -114,7 +121,9 @@ private:
 // object holds all of it; the runtime keeps one, and shuts it down before it lets go of anything else.
 class SoundOutput {
 public:
-    SoundOutput() = default;
+    // On the clock of `loop`, which times the virtual output and says whether the run is headless; the
+    // loop outlives the output.
+    explicit SoundOutput(FrameLoop& loop) : loop_(loop) {}
     ~SoundOutput();
     SoundOutput(const SoundOutput&) = delete;
     SoundOutput& operator=(const SoundOutput&) = delete;
@@ -147,6 +156,7 @@ private:
     friend class SoundChannel;
     enum class Mode { Unopened, Device, Silent, Pulled };
 
+    bool headless() const;
     void openDevice();
     void stopPlaying();
     bool streaming() const;
@@ -155,6 +165,7 @@ private:
     void removeStream(const std::shared_ptr<SoundStream>& s);
     void setGain(SoundStream& s, double gain);
 
+    FrameLoop& loop_;
     Mode mode_ = Mode::Unopened;
     uint32_t device_ = 0;  // the SDL audio device, 0 when none is open
 

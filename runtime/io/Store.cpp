@@ -199,8 +199,9 @@ std::string LocalStore::fileNameFor(const std::string& name) {
     return out + ".sqlite";
 }
 
-std::shared_ptr<LocalStore> LocalStore::open(const std::string& name) {
-    Runtime& rt = Runtime::current();
+std::shared_ptr<LocalStore> LocalStore::open(const std::string& name) { return open(Runtime::current(), name); }
+
+std::shared_ptr<LocalStore> LocalStore::open(Runtime& rt, const std::string& name) {
     // No folder for the user's data: never the current folder, which could be anything (a checkout, /).
     const std::string& folder = rt.dataDir();
     std::string file = folder.empty() ? std::string() : (fs::path(folder) / fileNameFor(name)).string();

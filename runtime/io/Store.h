@@ -30,6 +30,7 @@ struct sqlite3;
 
 namespace rt {
 
+class Runtime;
 class StoreSet;
 
 class LocalStore : public std::enable_shared_from_this<LocalStore> {
@@ -39,9 +40,12 @@ public:
     // The store of that name, read whole from the device before it returns. While a store is held, opening
     // the same name again gives the same object, as the values in memory may be newer than the device's.
     // Any text is a valid name: characters that could leave the data folder or trouble a file system are
-    // escaped.
+    // escaped. The store lives in the runtime's data folder and is held in its set of open stores.
+    static std::shared_ptr<LocalStore> open(Runtime& rt, const std::string& name);
+    // The same, in the current runtime (the app's screens have none at hand).
     static std::shared_ptr<LocalStore> open(const std::string& name);
-    // Closes every store the current runtime holds (see close()). The app's exit path calls it with a
+    // Closes every store the current runtime holds (see close(), and StoreSet::closeAll for a runtime at
+    // hand). The app's exit path calls it with a
     // bound, so that nothing queued is lost and a stuck device cannot hold the exit; so does the runtime's
     // end, without one. False when a store's writes did not all go through.
     static bool closeAll(std::optional<std::chrono::milliseconds> bound = std::nullopt);

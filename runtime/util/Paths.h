@@ -1,4 +1,5 @@
-// Where the app's own files and the user's data live: the current runtime's folders.
+// Where the app's own files and the user's data live: the current runtime's folders, for the app and
+// its tests, which have no runtime at hand. The runtime's own parts ask the runtime they hold.
 #pragma once
 
 #include <string>

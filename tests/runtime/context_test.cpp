@@ -207,6 +207,37 @@ TEST(RuntimeContext, ClosesItsStoresWithTheLogFoldedIn) {
 
 // ---- the loader worker ----
 
+// A frame loop reaches only the parts it was made with: a second loop beside the runtime's runs its
+// keys, clips and enter-frame listeners, and the runtime's own see nothing of its tick.
+TEST(RuntimeContext, AFrameLoopRunsItsTickOnThePartsItIsGiven) {
+    ScratchDir scratch("context");
+    Runtime runtime(configFor(scratch.path));
+    std::vector<std::string> seen;
+    auto note = [&seen](const std::string& what) { return [&seen, what](Event&) { seen.push_back(what); }; };
+    runtime.application().addEventListener(ev::KeyDown, "note", note("runtime's key"));
+    auto clip = std::make_shared<Clip>(3);
+    clip->play();
+    EventDispatcher listener;
+    listener.addEventListener(ev::EnterFrame, "note", note("runtime's enter-frame"));
+
+    ClipRegistry clips;
+    EnterFrameBroadcast enterFrame;
+    Application application;
+    FrameLoop own(100, 50, 10, FrameLoop::Parts{clips, enterFrame, application});
+    application.addEventListener(ev::KeyDown, "note", note("own key"));
+    EventDispatcher owner;
+    enterFrame.add(&owner, "note", std::make_shared<Listener>(note("own enter-frame")), std::make_shared<bool>(true));
+    own.queueInput({InputEvent::KeyDown, 0, 0, Key::Back});
+    own.runTick();
+    EXPECT_EQ(seen, (std::vector<std::string>{"own key", "own enter-frame"}));
+    EXPECT_EQ(clip->currentFrame(), 1) << "a clip of the runtime advanced on another loop's tick";
+
+    seen.clear();
+    runtime.loop().runTick();
+    EXPECT_EQ(seen, (std::vector<std::string>{"runtime's enter-frame"}));
+    EXPECT_EQ(clip->currentFrame(), 2);
+}
+
 TEST(LoaderWorker, AJobThatThrowsIsAFailedLoadThatHoldsUpNoneAfterIt) {
     ScratchDir scratch("context");
     Runtime runtime(configFor(scratch.path));

@@ -25,6 +25,7 @@
 #include "runtime/anim/Timer.h"
 #include "runtime/host/FrameLoop.h"
 #include "runtime/host/Host.h"
+#include "runtime/host/WindowHost.h"
 #include "runtime/io/LoadWorker.h"
 #include "runtime/io/Sound.h"
 #include "runtime/io/TextLoader.h"
@@ -804,7 +805,7 @@ TEST_F(IoClock, TheWindowHostClosesTheSoundDeviceBeforeSDLGoes) {
         Runtime::current().application().exit();
     });
     loop.addTimer(20000, [] { Runtime::current().application().exit(); });  // should the load never come
-    EXPECT_EQ(runWindow(), 0);
+    EXPECT_EQ(runWindow(runtime()), 0);
     EXPECT_EQ(whilePlaying, "device");
     ASSERT_NE(playing, nullptr);
     EXPECT_FALSE(playing->playing());

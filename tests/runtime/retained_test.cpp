@@ -374,7 +374,7 @@ TEST_F(WindowHostTest, ASettledScreenIsNeitherRenderedNorPresentedAgain) {
     auto art = make<Shape>();
     art->roundRect(100, 100, 300, 200, 20, Paint::solid(rgb(0xa04020)).withStroke(rgb(0xf0c040), 3));
     stage.addChild(art);
-    WindowHost host;
+    WindowHost host(runtime());
     ASSERT_TRUE(host.open(960, 640));
     ASSERT_TRUE(host.step());
     const uint64_t renders = runtime().renderer().stats().renders, presents = host.presents();
@@ -395,7 +395,7 @@ TEST_F(WindowHostTest, AResizeDrawsTheStageWholeAtTheNewScaleLetterboxed) {
     auto art = make<Shape>();
     art->circle(480, 320, 200, Paint::solid(rgb(0x2060a0)));
     stage.addChild(art);
-    WindowHost host;
+    WindowHost host(runtime());
     ASSERT_TRUE(host.open(960, 640));
     ASSERT_TRUE(host.step());
     SDL_SetWindowSize(host.window(), 1200, 640);  // wider: bars left and right, the same scale
