@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     shell::registerLibrary();
     std::weak_ptr<shell::RootClip> player;
     return rt::runHost(
-        options,
+        runtime, options,
         [&runtime, &player] {
             auto root = std::make_shared<shell::RootClip>();
             std::weak_ptr<shell::RootClip> weak = root;

@@ -254,8 +254,14 @@ void ImageCache::clear() {
     deviceBytes_ = 0;
 }
 
-Bitmap::Bitmap(const std::string& relativePath)
-    : surface_(Runtime::current().images().load(Runtime::current().appPath(relativePath))) {
+namespace {
+cairo_surface_t* appImage(Runtime& rt, const std::string& relativePath) {
+    return rt.images().load(rt.appPath(relativePath));
+}
+}  // namespace
+
+// Made by library class name, with no runtime at hand: it asks for the one that exists now.
+Bitmap::Bitmap(const std::string& relativePath) : surface_(appImage(Runtime::current(), relativePath)) {
     opaque_ = surface_ && cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24;
 }
 

@@ -20,6 +20,7 @@
 #include "runtime/Runtime.h"
 #include "runtime/display/Renderer.h"
 #include "runtime/host/FrameLoop.h"
+#include "runtime/host/WindowHost.h"
 #include "runtime/io/Store.h"
 #include "runtime/timeline/Clip.h"
 #include "runtime/util/Files.h"
@@ -191,18 +192,17 @@ Json describeTree(const DisplayObject& o) {
 namespace {
 
 // The root clip: the stage's first child.
-Container* root() {
-    Stage& st = Runtime::current().stage();
+Container* root(Stage& st) {
     return st.numChildren() ? st.childAt(0)->asContainer() : nullptr;
 }
 
-DisplayObject* findObject(const std::string& path) {
-    Container* r = root();
+DisplayObject* findObject(Stage& stage, const std::string& path) {
+    Container* r = root(stage);
     return r ? (path.empty() ? r : r->childByPath(path)) : nullptr;
 }
 
-DisplayObject* findVisible(const std::string& path, std::string& why) {
-    DisplayObject* o = findObject(path);
+DisplayObject* findVisible(Stage& stage, const std::string& path, std::string& why) {
+    DisplayObject* o = findObject(stage, path);
     if (!o) {
         why = "no object " + path;
         return nullptr;
@@ -218,6 +218,7 @@ DisplayObject* findVisible(const std::string& path, std::string& why) {
 // app could not do what the line asks (status 1), because the line itself is wrong (status 2), or because
 // the app asked to exit.
 struct Driver {
+    Runtime& rt;
     std::ostream& out;
     ScenarioOptions options;
     int lineNo = 0;
@@ -232,9 +233,9 @@ struct Driver {
     RasterCache freshRasters;
     std::string damageFault;
 
-    Driver(std::ostream& o, const ScenarioOptions& opts)
-        : out(o), options(opts), renderer(Runtime::current().renderer()) {
-        const Stage& stage = Runtime::current().stage();
+    Driver(Runtime& r, std::ostream& o, const ScenarioOptions& opts)
+        : rt(r), out(o), options(opts), renderer(r.renderer()) {
+        const Stage& stage = rt.stage();
         const double scale = options.scale > 0 && std::isfinite(options.scale) ? options.scale : 1;
         renderer.setSize(static_cast<int>(std::lround(stage.width * scale)),
                          static_cast<int>(std::lround(stage.height * scale)), scale);
@@ -258,7 +259,7 @@ struct Driver {
         return false;
     }
     void render() {
-        Stage& stage = Runtime::current().stage();
+        Stage& stage = rt.stage();
         renderer.render(stage);
         if (!options.checkDamage || !damageFault.empty()) return;
         if (!fresh) fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, renderer.pixelWidth(), renderer.pixelHeight());
@@ -272,20 +273,20 @@ struct Driver {
             std::snprintf(b, sizeof b,
                           "the retained frame differs from a full redraw at tick %lld: pixel (%d, %d) is %08x, "
                           "redrawn %08x",
-                          static_cast<long long>(Runtime::current().loop().tickCount()), d.x, d.y, d.a, d.b);
+                          static_cast<long long>(rt.loop().tickCount()), d.x, d.y, d.a, d.b);
             damageFault = b;
         }
     }
     // Runs ticks until n have run, the app asks to exit or the retained frame goes wrong.
     void tick(long long n = 1) {
-        FrameLoop& loop = Runtime::current().loop();
+        FrameLoop& loop = rt.loop();
         for (long long i = 0; i < n && running; ++i) {
             if (endSignal()) {
                 running = false;
                 break;
             }
             loop.runTick();
-            if (Runtime::current().application().exitRequested()) running = false;
+            if (rt.application().exitRequested()) running = false;
             else if (options.renderEveryTick || options.checkDamage) render();
             if (!damageFault.empty()) running = false;
         }
@@ -298,7 +299,7 @@ struct Driver {
         return cairo_surface_write_to_png(renderer.buffer(), file.c_str()) == CAIRO_STATUS_SUCCESS;
     }
     void input(InputEvent::Type t, double x = 0, double y = 0, Key k = Key::None) {
-        Runtime::current().loop().queueInput(InputEvent{t, x, y, k});
+        rt.loop().queueInput(InputEvent{t, x, y, k});
     }
     // One input event and the tick that dispatches it.
     void inputAndTick(InputEvent::Type t, double x = 0, double y = 0, Key k = Key::None) {
@@ -308,7 +309,7 @@ struct Driver {
     // The centre of the visible object that `path` names.
     bool centreOf(const std::string& path, Point& c) {
         std::string why;
-        DisplayObject* o = findVisible(path, why);
+        DisplayObject* o = findVisible(rt.stage(), path, why);
         if (!o) return fail(why);
         c = o->boundsOnStage().centre();
         return true;
@@ -401,16 +402,16 @@ bool shotCommand(Driver& d, const Line& l) {
 }
 
 // What `state` prints: the app's fields, the root's frame and scene.
-Json stateNow() {
-    auto& r = Runtime::current().reports();
+Json stateNow(Runtime& rt) {
+    auto& r = rt.reports();
     Json s = r.state ? r.state() : Json::object();
-    if (auto* rc = dynamic_cast<Clip*>(root())) s.set("rootFrame", rc->currentFrame()).set("scene", rc->currentScene().name);
+    if (auto* rc = dynamic_cast<Clip*>(root(rt.stage()))) s.set("rootFrame", rc->currentFrame()).set("scene", rc->currentScene().name);
     return s;
 }
 
 bool stateCommand(Driver& d, const Line& l) {
     if (!l.w.empty()) return d.refuse(l.cmd + " takes nothing after it");
-    d.out << stateNow().dump() << "\n";
+    d.out << stateNow(d.rt).dump() << "\n";
     return true;
 }
 
@@ -426,7 +427,7 @@ bool untilCommand(Driver& d, const Line& l) {
     const std::string quoted = Json(want).dump();
     std::string now;
     for (long long n = 0;; ++n) {
-        const Json s = stateNow();
+        const Json s = stateNow(d.rt);
         const Json* v = s.find(field);
         now = v ? v->dump() : "missing";
         if (now == want || now == quoted || !d.running) return true;
@@ -440,7 +441,7 @@ bool untilCommand(Driver& d, const Line& l) {
 bool treeCommand(Driver& d, const Line& l) {
     if (l.w.size() > 1) return d.refuse("tree wants at most one PATH");
     const std::string path = l.w.empty() ? std::string() : l.w[0];
-    DisplayObject* o = findObject(path);
+    DisplayObject* o = findObject(d.rt.stage(), path);
     if (!o) return d.fail("no object " + path);
     d.out << describeTree(*o).dump() << "\n";
     return true;
@@ -448,7 +449,7 @@ bool treeCommand(Driver& d, const Line& l) {
 
 bool musicCommand(Driver& d, const Line& l) {
     if (!l.w.empty()) return d.refuse(l.cmd + " takes nothing after it");
-    auto& r = Runtime::current().reports();
+    auto& r = d.rt.reports();
     Json m = r.music ? r.music() : Json::object().set("track", nullptr).set("gain", 0.0).set("loops", false);
     d.out << m.dump() << "\n";
     return true;
@@ -490,8 +491,8 @@ bool readScenario(const std::string& file, std::string& text) {
 
 }  // namespace
 
-int runScenarioStream(std::istream& in, std::ostream& out, const ScenarioOptions& options) {
-    Driver d{out, options};
+int runScenarioStream(Runtime& rt, std::istream& in, std::ostream& out, const ScenarioOptions& options) {
+    Driver d{rt, out, options};
     std::string line;
     while (!endSignal() && std::getline(in, line)) {
         ++d.lineNo;
@@ -515,29 +516,31 @@ int runScenarioStream(std::istream& in, std::ostream& out, const ScenarioOptions
             return 1;
         }
         if (!d.running) {
-            if (Runtime::current().application().exitRequested())
-                out << "exited at tick " << Runtime::current().loop().tickCount() << "\n";
+            if (rt.application().exitRequested()) out << "exited at tick " << rt.loop().tickCount() << "\n";
             return 0;
         }
     }
     return 0;
 }
 
-int runScenarioText(const std::string& text, std::ostream& out, const ScenarioOptions& options) {
+int runScenarioText(Runtime& rt, const std::string& text, std::ostream& out, const ScenarioOptions& options) {
     std::istringstream in(text);
-    return runScenarioStream(in, out, options);
+    return runScenarioStream(rt, in, out, options);
 }
 
-int runScenario(const std::string& file, std::ostream& out, const ScenarioOptions& options) {
-    if (file == "-") return runScenarioStream(std::cin, out, options);
+int runScenario(Runtime& rt, const std::string& file, std::ostream& out, const ScenarioOptions& options) {
+    if (file == "-") return runScenarioStream(rt, std::cin, out, options);
     std::string text;
     if (!readScenario(file, text)) return 2;
-    return runScenarioText(text, out, options);
+    return runScenarioText(rt, text, out, options);
 }
 
-int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>& makeRoot,
+int runScenarioText(const std::string& text, std::ostream& out, const ScenarioOptions& options) {
+    return runScenarioText(Runtime::current(), text, out, options);
+}
+
+int runHost(Runtime& rt, const HostOptions& options, const std::function<DisplayObjectPtr()>& makeRoot,
             const std::function<void()>& atEnd) {
-    Runtime& rt = Runtime::current();
     if (!options.appDir.empty()) rt.setAppDir(options.appDir);
     if (!options.dataDir.empty()) rt.setDataDir(options.dataDir);
     if (!options.arch.empty()) rt.application().setArchitecture(options.arch);
@@ -575,13 +578,13 @@ int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>&
     }
     catchEndSignals();
     loop.stage().addChild(makeRoot());
-    int status = !options.headless ? runWindow()
-                 : piped           ? runScenarioStream(std::cin, std::cout, options.driving)
-                                   : runScenarioText(scenario, std::cout, options.driving);
+    int status = !options.headless ? runWindow(rt)
+                 : piped           ? runScenarioStream(rt, std::cin, std::cout, options.driving)
+                                   : runScenarioText(rt, scenario, std::cout, options.driving);
     // However the app ended, what it keeps is handed to the stores, whose writes are made and folded into
     // their files, within a bound.
     if (atEnd) atEnd();
-    LocalStore::closeAll(kEndWriteBound);
+    rt.stores().closeAll(kEndWriteBound);
     std::cout.flush();
     if (const int sig = endSignal()) status = 128 + sig;
     return status;

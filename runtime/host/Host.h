@@ -9,6 +9,8 @@
 
 namespace rt {
 
+class Runtime;
+
 // How the scenario driver renders.
 struct ScenarioOptions {
     bool renderEveryTick = false;  // render after every tick, not only for `shot`
@@ -49,7 +51,7 @@ struct HostReports {
 // a folder in use says so and returns 1. `atEnd` runs once however the app ends (its own exit, the window
 // closed, the scenario's end, SIGTERM or SIGINT), before the stores' last writes, which are waited for
 // about a second at most. After a signal the status is 128 + its number.
-int runHost(const HostOptions& options, const std::function<DisplayObjectPtr()>& makeRoot,
+int runHost(Runtime& rt, const HostOptions& options, const std::function<DisplayObjectPtr()>& makeRoot,
             const std::function<void()>& atEnd = {});
 // The ending signal (SIGTERM or SIGINT) that has come since runHost began, or 0. The hosts end the app at
 // the next tick, as on its own exit.
@@ -61,10 +63,11 @@ Json describeTree(const DisplayObject& o);
 // Exit status: 0 when the run went through (or the app exited), 1 when the app could not do what a line
 // asks (an unknown or hidden object), 2 for a scenario that cannot be read or holds a malformed line.
 // FILE "-" reads standard input line by line, each command run as it arrives (a driving program's pipe).
-int runScenario(const std::string& file, std::ostream& out, const ScenarioOptions& options = {});
+int runScenario(Runtime& rt, const std::string& file, std::ostream& out, const ScenarioOptions& options = {});
+int runScenarioText(Runtime& rt, const std::string& text, std::ostream& out, const ScenarioOptions& options = {});
+int runScenarioStream(Runtime& rt, std::istream& in, std::ostream& out, const ScenarioOptions& options = {});
+// The same, on the runtime that exists now: for tests and fuzz targets that drive the one they made.
 int runScenarioText(const std::string& text, std::ostream& out, const ScenarioOptions& options = {});
-int runScenarioStream(std::istream& in, std::ostream& out, const ScenarioOptions& options = {});
 
-int runWindow();
 
 }  // namespace rt

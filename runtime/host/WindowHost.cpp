@@ -187,7 +187,6 @@ bool WindowHost::step() {
     return true;
 }
 
-int runWindow() { return runWindow(Runtime::current()); }
 
 int runWindow(Runtime& rt) {
     // A video driver named in SDL_VIDEODRIVER is taken as asked (dummy and offscreen for runs without a
