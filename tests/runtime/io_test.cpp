@@ -65,6 +65,16 @@ protected:
         ticks(Runtime::current().loop().loadLatency + 2);
         return got;
     }
+    // The sound output opened afresh on SDL's disk driver, which writes every buffer it is given to the file
+    // returned: what would have been heard.
+    std::string useDiskAudio() const {
+        const std::string file = (dir_ / "output.raw").string();
+        ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "disk");
+        Runtime::current().loop().headless = false;
+        Runtime::current().sound().shutDown();
+        return file;
+    }
     static std::string musicReport() {
         auto& r = Runtime::current().reports();
         return r.music ? r.music().dump() : "";
@@ -649,12 +659,8 @@ TEST_F(IoClock, DeviceOutputLoopsWithoutAGapAndReportsEndsOnTheMainThread) {
     const Pcm decoded = decodeFile(kFixtures + "/" + kTone);
     const std::vector<int16_t> ref = decoded.stereo();
     ASSERT_FALSE(ref.empty());
-    const std::string file = (dir_ / "output.raw").string();
-    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "disk");
+    const std::string file = useDiskAudio();
     auto& loop = Runtime::current().loop();
-    loop.headless = false;
-    Runtime::current().sound().shutDown();
     const std::thread::id mainThread = std::this_thread::get_id();
     auto runUntil = [&](const std::function<bool()>& done) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -719,12 +725,8 @@ TEST_F(IoClock, DeviceOutputStopsAndStartsWithoutAClick) {
         fs::copy_file(path, dir_ / "mp3" / name, fs::copy_options::overwrite_existing);
         tracks.push_back(decodeFile(path).stereo());
     }
-    const std::string file = (dir_ / "output.raw").string();
-    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "disk");
+    const std::string file = useDiskAudio();
     auto& loop = Runtime::current().loop();
-    loop.headless = false;
-    Runtime::current().sound().shutDown();
     auto runFor = [&](int ms, const std::function<bool()>& done) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done() && std::chrono::steady_clock::now() < deadline) {

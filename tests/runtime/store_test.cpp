@@ -101,6 +101,15 @@ protected:
 
 size_t lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
+// All a child wrote to the pipe's reading end, which is then closed.
+std::string drain(int fd) {
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    return text;
+}
+
 // The favourites as the player writes them, and values at the edges of each type.
 const std::vector<std::pair<std::string, Value>> kValues = {
     {"fc3", int64_t{1}},
@@ -566,13 +575,6 @@ TEST_F(StoreDevice, AReadOnlyFolderStillShowsItsStore) {
         ::close(err[1]);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        auto drain = [](int fd) {
-            std::string text;
-            char buf[4096];
-            for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-            ::close(fd);
-            return text;
-        };
         const std::string seen = drain(out[0]), errors = drain(err[0]);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status << "\n" << errors;
         EXPECT_EQ(seen, "49 values, refused, refused, V0 9");
@@ -936,13 +938,6 @@ TEST_F(StoreDevice, NoFileAtThePathIsMovedAsideAndAFreshStoreSaves) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
         }
-        auto drain = [](int fd) {
-            std::string text;
-            char buf[4096];
-            for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-            ::close(fd);
-            return text;
-        };
         const std::string seen = drain(out[0]), errors = drain(err[0]);
         ASSERT_TRUE(ended) << "the open blocked for 10 s";
         EXPECT_EQ(seen, "0 values, written");
