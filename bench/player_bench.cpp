@@ -13,7 +13,7 @@
 #include <string>
 
 #include "FrameRatio.h"
-#include "TempDir.h"
+#include "PlayerScreen.h"
 #include "runtime/display/Renderer.h"
 #include "runtime/text/Text.h"
 #include "runtime/host/FrameLoop.h"
@@ -28,32 +28,11 @@ extern char** environ;
 
 namespace {
 
-constexpr int kW = 960, kH = 640;
+constexpr int kW = bench::PlayerScreen::kW, kH = bench::PlayerScreen::kH;
 namespace fs = std::filesystem;
 
-// A headless runtime of its own with a fresh root clip, a data folder of its own and a retained frame buffer.
-struct Player {
-    bench::TempDir data;
-    rt::Runtime runtime{shell::runtimeConfig(PELUMARA_SOURCE_DIR "/app")};
-    std::shared_ptr<shell::RootClip> root;
-    rt::Renderer& renderer = runtime.renderer();
-
-    Player() {
-        auto& loop = runtime.loop();
-        loop.headless = true;
-        runtime.setDataDir(data.path.string());
-        static bool registered = false;
-        if (!registered) shell::registerLibrary();
-        registered = true;
-        root = std::make_shared<shell::RootClip>();
-        loop.stage().addChild(root);
-        renderer.setSize(kW, kH, 1);
-    }
-    void frame() {
-        auto& loop = runtime.loop();
-        loop.runTick();
-        renderer.render(loop.stage());
-    }
+struct Player : bench::PlayerScreen {
+    void frame() { tick(); }
     void startVerses() {
         root->slelected_btn = "eng_btn";
         root->gotoAndPlay(shell::RootClip::kPlayerFrame);

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "FrameRatio.h"
-#include "TempDir.h"
+#include "PlayerScreen.h"
 #include "runtime/Runtime.h"
 #include "runtime/anim/Tween.h"
 #include "runtime/display/Renderer.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kW = 960, kH = 640;
+constexpr int kW = bench::PlayerScreen::kW, kH = bench::PlayerScreen::kH;
 
 // Pixels composed so far, those drawn aside and found unchanged included (the same as those drawn into the
 // buffer for a renderer that keeps no such count).
@@ -34,30 +34,9 @@ double composedPixels(const Stats& st) {
     else return static_cast<double>(st.pixels);
 }
 
-// A headless runtime with a fresh root clip and a retained buffer at `scale`.
-struct Screen {
-    bench::TempDir data;
-    rt::Runtime runtime{shell::runtimeConfig(PELUMARA_SOURCE_DIR "/app")};
-    std::shared_ptr<shell::RootClip> root;
-    rt::Renderer& renderer = runtime.renderer();
-    rt::FrameLoop& loop = runtime.loop();
-
-    explicit Screen(double scale) {
-        loop.headless = true;
-        runtime.setDataDir(data.path.string());
-        static bool registered = false;
-        if (!registered) shell::registerLibrary();
-        registered = true;
-        root = std::make_shared<shell::RootClip>();
-        loop.stage().addChild(root);
-        renderer.setSize(static_cast<int>(std::lround(kW * scale)), static_cast<int>(std::lround(kH * scale)), scale);
-    }
-    void tick(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            loop.runTick();
-            renderer.render(loop.stage());
-        }
-    }
+// The player's screens at `scale`, with taps.
+struct Screen : bench::PlayerScreen {
+    using PlayerScreen::PlayerScreen;
     void input(rt::InputEvent::Type t, double x, double y) { loop.queueInput(rt::InputEvent{t, x, y}); }
     // A tap at the centre of the object `path` names, and the tick that dispatches it.
     bool tap(const std::string& path) {
