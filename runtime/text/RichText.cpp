@@ -67,11 +67,11 @@ bool RichText::describeText(Json& out) const {
 }
 
 int RichText::unknownGlyphs(double deviceScale) const {
-    return text::rasterFor(text::lookOf(format_, spans_), deviceScale)->unknownGlyphs;
+    return text::metricsFor(text::lookOf(format_, spans_), deviceScale).unknownGlyphs;
 }
 
-double RichText::textWidth() const { return text::rasterFor(text::lookOf(format_, spans_), 1)->logicalWidth; }
-double RichText::textHeight() const { return text::rasterFor(text::lookOf(format_, spans_), 1)->logicalHeight; }
+double RichText::textWidth() const { return text::metricsFor(text::lookOf(format_, spans_), 1).logicalWidth; }
+double RichText::textHeight() const { return text::metricsFor(text::lookOf(format_, spans_), 1).logicalHeight; }
 
 TextField::TextField(double w, double h, TextFieldFormat format) : width(w), height(h), defaultFormat(std::move(format)) {}
 
@@ -104,7 +104,7 @@ uint64_t TextField::contentStamp() const {
 }
 
 int TextField::unknownGlyphs(double deviceScale) const {
-    return text::rasterFor(text::lookOf(*this), deviceScale)->unknownGlyphs;
+    return text::metricsFor(text::lookOf(*this), deviceScale).unknownGlyphs;
 }
 
 }  // namespace rt
