@@ -150,6 +150,7 @@ long_run() {  # INDEX BUILD: one line of RSS MB per pass
     sleep 3
   done
   kill $apppid
+  wait $apppid 2>/dev/null || true  # before its X server goes
 }
 if [ "$passes" -gt 0 ]; then
   runs=()

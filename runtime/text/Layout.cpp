@@ -8,7 +8,6 @@
 #include <pango/pangofc-font.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
