@@ -356,14 +356,16 @@ size_t TextCache::byteLimit() const {
     return limit >= static_cast<double>(SIZE_MAX) ? SIZE_MAX : static_cast<size_t>(limit);
 }
 
+std::list<TextCache::Item>::iterator TextCache::drop(std::list<Item>::iterator e) {
+    bytes_ -= e->raster->bytes;
+    released_ += e->raster->bytes;
+    index_.erase(e->key);
+    return order_.erase(e);
+}
+
 void TextCache::trim() {
     const size_t limit = byteLimit();
-    while (!order_.empty() && (order_.size() > maxEntries_ || bytes_ > limit)) {
-        bytes_ -= order_.back().raster->bytes;
-        released_ += order_.back().raster->bytes;
-        index_.erase(order_.back().key);
-        order_.pop_back();
-    }
+    while (!order_.empty() && (order_.size() > maxEntries_ || bytes_ > limit)) drop(std::prev(order_.end()));
     while (measuredOrder_.size() > kMeasuredKept) {
         measuredIndex_.erase(measuredOrder_.back().key);
         measuredOrder_.pop_back();
@@ -419,6 +421,14 @@ std::shared_ptr<const Raster> TextCache::rasterFor(const TextLook& look, double 
     }
     std::shared_ptr<const Raster> r = rasterise(look, scale);
     ++stats_.layouts;
+    // A text whose scale changes tick by tick (a title growing into place) needs its latest rasters only.
+    const size_t lookBytes = key.size() - sizeof scale;
+    size_t sameLook = 0;
+    for (auto e = order_.begin(); e != order_.end();) {
+        const bool same = e->key.size() == key.size() && e->key.compare(0, lookBytes, key, 0, lookBytes) == 0;
+        if (same && ++sameLook >= kScalesPerText) e = drop(e);
+        else ++e;
+    }
     order_.push_front({key, r});
     index_.emplace(std::move(key), order_.begin());
     bytes_ += r->bytes;

@@ -164,7 +164,7 @@ struct TextCacheStats {
 TextCacheStats textCacheStats();
 void resetTextCacheStats();
 void clearTextCache();
-// Defaults: 400 entries, 4 MB at one device pixel per stage unit (a renderer drawing at s pixels a unit
+// Defaults: 400 entries, 3 MB at one device pixel per stage unit (a renderer drawing at s pixels a unit
 // allows s * s times the bytes); lowering them evicts at once.
 void setTextCacheLimits(size_t maxEntries, size_t maxBytes);
 

@@ -88,7 +88,7 @@ public:
 
     // What the screens show at one pixel per unit plus a verse about to come: the player's texts with
     // the next verse's lines and highlights take about 2.5 MB, the index's 1 MB.
-    static constexpr size_t kDefaultBytes = 4u << 20;
+    static constexpr size_t kDefaultBytes = 3u << 20;
     static constexpr size_t kDefaultEntries = 400;
 
 private:
@@ -101,11 +101,13 @@ private:
         Metrics metrics;
     };
     static constexpr size_t kMeasuredKept = 64;
+    static constexpr size_t kScalesPerText = 2;
     // Evicted pixels handed back to the system once they come to this much.
     static constexpr size_t kReturnAfter = 1u << 20;
     std::string keyOf(const TextLook& look, double scale);
     size_t byteLimit() const;
     void trim();
+    std::list<Item>::iterator drop(std::list<Item>::iterator e);
     std::list<Item> order_;  // most recently used first
     std::unordered_map<std::string, std::list<Item>::iterator> index_;
     std::list<Measured> measuredOrder_;

@@ -708,6 +708,26 @@ TEST_F(TextTest, MeasuringLaysOutWithoutDrawing) {
     EXPECT_EQ(textCacheStats().entries, 0u);
 }
 
+TEST_F(TextTest, ATextShownAtAChangingScaleKeepsItsLatestTwoRasters) {
+    RichText title(verseFormat(316), verseStyle(false), kIastLine);
+    RichText other(verseFormat(316), verseStyle(true), kIastLine);
+    Canvas still(316, 44, 1.25);
+    still.draw(other);
+    for (int step = 0; step <= 6; ++step) {
+        Canvas c(316, 44, 1 + step / 16.0);
+        c.draw(title);
+    }
+    EXPECT_EQ(textCacheStats().layouts, 8u);
+    EXPECT_EQ(textCacheStats().entries, 3u) << "the other text and the title's last two scales";
+    for (int step : {6, 5, 0}) {
+        Canvas c(316, 44, 1 + step / 16.0);
+        c.draw(title);
+    }
+    EXPECT_EQ(textCacheStats().layouts, 9u) << "only the first scale was laid out again";
+    still.draw(other);
+    EXPECT_EQ(textCacheStats().layouts, 9u);
+}
+
 TEST_F(TextTest, TheByteBoundGrowsWithTheSquareOfTheRenderersScale) {
     Canvas c(316, 44);
     auto drawLine = [&](int i) { c.draw(RichText(verseFormat(316), verseStyle(false), "line " + std::to_string(i))); };
