@@ -1,8 +1,11 @@
 // Text drawn from the layout cache against text laid out and rasterised anew, for a highlighted verse line
-// (re-created on every frame range it shows on) and a justified Hindi translation paragraph.
+// (re-created on every frame range it shows on) and a justified Hindi translation paragraph; and the
+// paragraph's height measured anew, as the translation panel's fitting search measures each start of a
+// text, against the same paragraph laid out and rasterised anew in the same loop.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -51,18 +54,19 @@ std::shared_ptr<rt::RichText> paragraph() {
     return std::make_shared<rt::RichText>(f, s, kParagraph);
 }
 
-// Draws a text as the stage would, with the verse holder's scale of 2.
+// Draws a text as the stage would, by default with the verse holder's scale of 2.
 struct Target {
     rt::Runtime runtime{shell::runtimeConfig(PELUMARA_SOURCE_DIR "/app")};
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2200, 440);
     cairo_t* cr = cairo_create(surface);
-    Target() { cairo_scale(cr, 2, 2); }
+    double scale;
+    explicit Target(double s = 2) : scale(s) { cairo_scale(cr, s, s); }
     ~Target() {
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
     }
     void draw(const rt::RichText& t) {
-        rt::RenderContext rc{cr, 2};
+        rt::RenderContext rc{cr, scale};
         t.render(rc);
     }
 };
@@ -88,6 +92,31 @@ void LaidOutAnew(benchmark::State& state) {
     }
 }
 
+// Each iteration measures a paragraph not measured before and draws one not drawn before, both at one
+// pixel a unit (the scale the height is measured at), timed apart.
+void HindiParagraphMeasuredAgainstDrawn(benchmark::State& state) {
+    Target target(1);
+    double measureNs = 0, drawNs = 0;
+    for (auto _ : state) {
+        rt::clearTextCache();
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(paragraph()->textHeight());
+        auto t1 = std::chrono::steady_clock::now();
+        rt::clearTextCache();
+        auto t2 = std::chrono::steady_clock::now();
+        target.draw(*paragraph());
+        auto t3 = std::chrono::steady_clock::now();
+        measureNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        drawNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
+    }
+    state.counters["measure_us"] = measureNs / static_cast<double>(state.iterations()) / 1000;
+    state.counters["draw_us"] = drawNs / static_cast<double>(state.iterations()) / 1000;
+    state.counters["measure_to_draw"] = drawNs > 0 ? measureNs / drawNs : 0;
+    rt::clearTextCache();
+    benchmark::DoNotOptimize(paragraph()->textHeight());
+    state.counters["text_cache_bytes_after_measure"] = static_cast<double>(rt::textCacheStats().bytes);
+}
+
 void VerseLineCached(benchmark::State& s) { Cached<verseLine>(s); }
 void VerseLineLaidOutAnew(benchmark::State& s) { LaidOutAnew<verseLine>(s); }
 void HindiParagraphCached(benchmark::State& s) { Cached<paragraph>(s); }
@@ -97,6 +126,7 @@ BENCHMARK(VerseLineCached);
 BENCHMARK(VerseLineLaidOutAnew);
 BENCHMARK(HindiParagraphCached);
 BENCHMARK(HindiParagraphLaidOutAnew);
+BENCHMARK(HindiParagraphMeasuredAgainstDrawn);
 
 }  // namespace
 

@@ -1,17 +1,22 @@
 // Text laid out with Pango and rasterised with Cairo at the pixel scale it is shown at; the rasters are kept
 // in a small LRU cache, so a text that is re-created on many frame ranges is laid out once.
 #include <glib.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <pango/pangocairo.h>
 #include <pango/pangofc-font.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <list>
 #include <unordered_map>
 
+#include "runtime/display/Renderer.h"
 #include "runtime/text/TextLayout.h"
 #include "runtime/util/Report.h"
 
@@ -199,16 +204,29 @@ void layOut(const TextLook& look, double scale, Laid& out) {
     out.y = y;
 }
 
+// The size of a text as laid out, with no glyph drawn: only the fonts' advances and line metrics are read.
+Metrics measure(const TextLook& look, double scale) {
+    Laid laid;
+    layOut(look, scale, laid);
+    PangoRectangle logical;
+    pango_layout_get_extents(laid.layout, nullptr, &logical);
+    Metrics m;
+    m.unknownGlyphs = pango_layout_get_unknown_glyphs_count(laid.layout);
+    m.logicalWidth = static_cast<double>(logical.width) / PANGO_SCALE;
+    m.logicalHeight = static_cast<double>(logical.height) / PANGO_SCALE;
+    return m;
+}
+
 std::shared_ptr<Raster> rasterise(const TextLook& look, double scale) {
     auto r = std::make_shared<Raster>();
     r->scale = scale;
     Laid laid;
     layOut(look, scale, laid);
-    r->unknownGlyphs = pango_layout_get_unknown_glyphs_count(laid.layout);
+    r->metrics.unknownGlyphs = pango_layout_get_unknown_glyphs_count(laid.layout);
     PangoRectangle ink, logical;
     pango_layout_get_extents(laid.layout, &ink, &logical);
-    r->logicalWidth = static_cast<double>(logical.width) / PANGO_SCALE;
-    r->logicalHeight = static_cast<double>(logical.height) / PANGO_SCALE;
+    r->metrics.logicalWidth = static_cast<double>(logical.width) / PANGO_SCALE;
+    r->metrics.logicalHeight = static_cast<double>(logical.height) / PANGO_SCALE;
     // What is drawn: the glyphs' ink and the span backgrounds, which fill the logical lines.
     auto toUnits = [](int v) { return static_cast<double>(v) / PANGO_SCALE; };
     double x0 = toUnits(logical.x), y0 = toUnits(logical.y);
@@ -327,17 +345,44 @@ std::shared_ptr<const Raster> rasterFor(const TextLook& look, double scale) {
     return Runtime::current().textCache().rasterFor(look, scale);
 }
 
+Metrics metricsFor(const TextLook& look, double scale) { return Runtime::current().textCache().metricsFor(look, scale); }
+
+size_t TextCache::byteLimit() const {
+    // The limit holds at one device pixel per stage unit; a screen of s pixels per unit shows s * s as many.
+    Runtime* rt = Runtime::active();
+    const double scale = rt ? rt->renderer().scale() : 1.0;
+    const double s = std::isfinite(scale) ? std::max(1.0, scale) : 1.0;
+    const double limit = static_cast<double>(maxBytes_) * s * s;
+    return limit >= static_cast<double>(SIZE_MAX) ? SIZE_MAX : static_cast<size_t>(limit);
+}
+
+std::list<TextCache::Item>::iterator TextCache::drop(std::list<Item>::iterator e) {
+    bytes_ -= e->raster->bytes;
+    released_ += e->raster->bytes;
+    index_.erase(e->key);
+    return order_.erase(e);
+}
+
 void TextCache::trim() {
-    while (!order_.empty() && (order_.size() > maxEntries_ || bytes_ > maxBytes_)) {
-        bytes_ -= order_.back().raster->bytes;
-        index_.erase(order_.back().key);
-        order_.pop_back();
+    const size_t limit = byteLimit();
+    while (!order_.empty() && (order_.size() > maxEntries_ || bytes_ > limit)) drop(std::prev(order_.end()));
+    while (measuredOrder_.size() > kMeasuredKept) {
+        measuredIndex_.erase(measuredOrder_.back().key);
+        measuredOrder_.pop_back();
+    }
+    // What the evicted rasters held goes back to the system once it adds up (a verse's worth, about), rather
+    // than staying with the allocator between the rasters still in use.
+    if (released_ >= kReturnAfter) {
+        released_ = 0;
+        returnFreedMemory();
     }
 }
 
 void TextCache::clear() {
     order_.clear();
     index_.clear();
+    measuredOrder_.clear();
+    measuredIndex_.clear();
     bytes_ = 0;
 }
 
@@ -354,8 +399,7 @@ void TextCache::setLimits(size_t maxEntries, size_t maxBytes) {
     trim();
 }
 
-std::shared_ptr<const Raster> TextCache::rasterFor(const TextLook& look, double scale) {
-    scale = rasterScale(scale);
+std::string TextCache::keyOf(const TextLook& look, double scale) {
     unsigned gen = fontGeneration();
     if (gen != generation_) {
         clear();
@@ -363,6 +407,12 @@ std::shared_ptr<const Raster> TextCache::rasterFor(const TextLook& look, double 
     }
     std::string key = look.key();
     putDouble(key, scale);
+    return key;
+}
+
+std::shared_ptr<const Raster> TextCache::rasterFor(const TextLook& look, double scale) {
+    scale = rasterScale(scale);
+    std::string key = keyOf(look, scale);
     auto it = index_.find(key);
     if (it != index_.end()) {
         order_.splice(order_.begin(), order_, it->second);
@@ -371,11 +421,41 @@ std::shared_ptr<const Raster> TextCache::rasterFor(const TextLook& look, double 
     }
     std::shared_ptr<const Raster> r = rasterise(look, scale);
     ++stats_.layouts;
+    // A text whose scale changes tick by tick (a title growing into place) needs its latest rasters only.
+    const size_t lookBytes = key.size() - sizeof scale;
+    size_t sameLook = 0;
+    for (auto e = order_.begin(); e != order_.end();) {
+        const bool same = e->key.size() == key.size() && e->key.compare(0, lookBytes, key, 0, lookBytes) == 0;
+        if (same && ++sameLook >= kScalesPerText) e = drop(e);
+        else ++e;
+    }
     order_.push_front({key, r});
     index_.emplace(std::move(key), order_.begin());
     bytes_ += r->bytes;
     trim();
     return r;
+}
+
+Metrics TextCache::metricsFor(const TextLook& look, double scale) {
+    scale = rasterScale(scale);
+    std::string key = keyOf(look, scale);
+    if (auto it = index_.find(key); it != index_.end()) return it->second->raster->metrics;
+    if (auto it = measuredIndex_.find(key); it != measuredIndex_.end()) {
+        measuredOrder_.splice(measuredOrder_.begin(), measuredOrder_, it->second);
+        return it->second->metrics;
+    }
+    const Metrics m = measure(look, scale);
+    ++stats_.measures;
+    measuredOrder_.push_front({key, m});
+    measuredIndex_.emplace(std::move(key), measuredOrder_.begin());
+    trim();
+    return m;
+}
+
+void returnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 double pixelScale(cairo_t* cr) {

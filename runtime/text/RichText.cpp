@@ -67,11 +67,11 @@ bool RichText::describeText(Json& out) const {
 }
 
 int RichText::unknownGlyphs(double deviceScale) const {
-    return text::rasterFor(text::lookOf(format_, spans_), deviceScale)->unknownGlyphs;
+    return text::metricsFor(text::lookOf(format_, spans_), deviceScale).unknownGlyphs;
 }
 
-double RichText::textWidth() const { return text::rasterFor(text::lookOf(format_, spans_), 1)->logicalWidth; }
-double RichText::textHeight() const { return text::rasterFor(text::lookOf(format_, spans_), 1)->logicalHeight; }
+double RichText::textWidth() const { return text::metricsFor(text::lookOf(format_, spans_), 1).logicalWidth; }
+double RichText::textHeight() const { return text::metricsFor(text::lookOf(format_, spans_), 1).logicalHeight; }
 std::vector<LetterEdge> RichText::letterEdges(double deviceScale) const {
     return text::letterEdges(text::lookOf(format_, spans_), deviceScale);
 }
@@ -107,7 +107,7 @@ uint64_t TextField::contentStamp() const {
 }
 
 int TextField::unknownGlyphs(double deviceScale) const {
-    return text::rasterFor(text::lookOf(*this), deviceScale)->unknownGlyphs;
+    return text::metricsFor(text::lookOf(*this), deviceScale).unknownGlyphs;
 }
 
 }  // namespace rt

@@ -75,7 +75,7 @@ public:
 
     // Glyphs the fonts could not draw in the last layout (0 when every code point had a glyph).
     int unknownGlyphs(double deviceScale = 1) const;
-    // The size of the laid-out text (its logical extent), in stage units.
+    // The size of the laid-out text (its logical extent), in stage units. Measuring draws nothing.
     double textWidth() const;
     double textHeight() const;
     // Where whole letters (a conjunct, a consonant with its signs, a letter with its marks) meet on the first
@@ -165,15 +165,17 @@ private:
 // Laid-out and rasterised text is shared by every object that shows the same text in the same format at the
 // same pixel scale, least recently used first out.
 struct TextCacheStats {
-    size_t layouts = 0;  // texts laid out and rasterised since start (or since resetTextCacheStats)
-    size_t hits = 0;     // draws served from the cache
+    size_t layouts = 0;   // texts laid out and rasterised since start (or since resetTextCacheStats)
+    size_t measures = 0;  // texts laid out only to be measured, never drawn
+    size_t hits = 0;      // draws served from the cache
     size_t entries = 0;
     size_t bytes = 0;    // of the cached pixels
 };
 TextCacheStats textCacheStats();
 void resetTextCacheStats();
 void clearTextCache();
-// Defaults: 400 entries, 48 MB; lowering them evicts at once.
+// Defaults: 400 entries, 3 MB at one device pixel per stage unit (a renderer drawing at s pixels a unit
+// allows s * s times the bytes); lowering them evicts at once.
 void setTextCacheLimits(size_t maxEntries, size_t maxBytes);
 
 }  // namespace rt

@@ -45,6 +45,12 @@ struct TextLook {
 TextLook lookOf(const RichTextFormat& f, const std::vector<Span>& spans);
 TextLook lookOf(const TextField& field);
 
+// The size of a laid-out text, the same at every scale (metrics are unhinted) but for the glyphs found.
+struct Metrics {
+    double logicalWidth = 0, logicalHeight = 0;  // stage units
+    int unknownGlyphs = 0;
+};
+
 // Pixels of one laid-out text at one scale. The surface's pixel (0, 0) lies at (dx, dy) device pixels from the
 // box origin drawn at an integral pixel.
 struct Raster {
@@ -56,33 +62,58 @@ struct Raster {
     cairo_surface_t* surface = nullptr;  // null when nothing is drawn (empty text)
     int dx = 0, dy = 0, pixelWidth = 0, pixelHeight = 0;
     double scale = 1;
-    int unknownGlyphs = 0;
-    double logicalWidth = 0, logicalHeight = 0;  // stage units
+    Metrics metrics;
     size_t bytes = 0;
 };
 
 // The raster of a text at a pixel scale, from the current runtime's cache or laid out now.
 std::shared_ptr<const Raster> rasterFor(const TextLook& look, double scale);
+// The size of a text at a pixel scale: from its raster when one is cached, else laid out without drawing.
+Metrics metricsFor(const TextLook& look, double scale);
 
-// Rasters of the texts shown lately, least recently used first out. The runtime keeps one.
+// Hands the heap's free pages back to the system (where the allocator can).
+void returnFreedMemory();
+
+// Rasters of the texts shown lately, least recently used first out, and the sizes of the texts measured
+// lately without being drawn (a fitting search measures many texts that are never shown). The runtime
+// keeps one.
 class TextCache {
 public:
     std::shared_ptr<const Raster> rasterFor(const TextLook& look, double scale);
+    Metrics metricsFor(const TextLook& look, double scale);
     TextCacheStats stats() const;
     void resetStats() { stats_ = {}; }
     void clear();
     void setLimits(size_t maxEntries, size_t maxBytes);
+
+    // What the screens show at one pixel per unit plus a verse about to come: the player's texts with
+    // the next verse's lines and highlights take about 2.5 MB, the index's 1 MB.
+    static constexpr size_t kDefaultBytes = 3u << 20;
+    static constexpr size_t kDefaultEntries = 400;
 
 private:
     struct Item {
         std::string key;
         std::shared_ptr<const Raster> raster;
     };
+    struct Measured {
+        std::string key;
+        Metrics metrics;
+    };
+    static constexpr size_t kMeasuredKept = 64;
+    static constexpr size_t kScalesPerText = 2;
+    // Evicted pixels handed back to the system once they come to this much.
+    static constexpr size_t kReturnAfter = 1u << 20;
+    std::string keyOf(const TextLook& look, double scale);
+    size_t byteLimit() const;
     void trim();
+    std::list<Item>::iterator drop(std::list<Item>::iterator e);
     std::list<Item> order_;  // most recently used first
     std::unordered_map<std::string, std::list<Item>::iterator> index_;
-    size_t bytes_ = 0;
-    size_t maxEntries_ = 400, maxBytes_ = 48u << 20;
+    std::list<Measured> measuredOrder_;
+    std::unordered_map<std::string, std::list<Measured>::iterator> measuredIndex_;
+    size_t bytes_ = 0, released_ = 0;
+    size_t maxEntries_ = kDefaultEntries, maxBytes_ = kDefaultBytes;
     TextCacheStats stats_;
     unsigned generation_ = 0;
 };

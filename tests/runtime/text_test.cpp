@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/display/DisplayObject.h"
+#include "runtime/display/Renderer.h"
 #include "runtime/text/Text.h"
 #include "runtime/text/TextLayout.h"
 #include "runtime/util/Paths.h"
@@ -666,6 +667,82 @@ TEST_F(TextTest, TheCacheIsBounded) {
     EXPECT_LE(textCacheStats().bytes, one * 2);
     EXPECT_LE(textCacheStats().entries, 2u);
     setTextCacheLimits(400, 48u << 20);
+}
+
+TEST_F(TextTest, MeasuringLaysOutWithoutDrawing) {
+    // A fitting search measures many starts of a text that are never shown: none of them leaves pixels.
+    RichTextFormat f = hindiFormat();
+    f.height = 1000;
+    std::vector<double> heights;
+    for (size_t bytes : {size_t{30}, size_t{90}, size_t{150}, kHindiParagraph.size()}) {
+        while (bytes < kHindiParagraph.size() && (static_cast<unsigned char>(kHindiParagraph[bytes]) & 0xC0) == 0x80) --bytes;
+        heights.push_back(RichText(f, hindiStyle(), kHindiParagraph.substr(0, bytes)).textHeight());
+    }
+    EXPECT_EQ(textCacheStats().layouts, 0u);
+    EXPECT_EQ(textCacheStats().entries, 0u);
+    EXPECT_EQ(textCacheStats().bytes, 0u);
+    EXPECT_EQ(textCacheStats().measures, 4u);
+    EXPECT_LT(heights.front(), heights.back());
+
+    // The same text measured again, in a fresh object, is not laid out again; its width and glyph count
+    // come from the same layout.
+    RichText whole(f, hindiStyle(), kHindiParagraph);
+    EXPECT_EQ(whole.textHeight(), heights.back());
+    EXPECT_GT(whole.textWidth(), 0);
+    EXPECT_EQ(whole.unknownGlyphs(), 0);
+    EXPECT_EQ(textCacheStats().measures, 4u);
+
+    // Drawn, it has the size it was measured at; a text drawn first is measured from its raster.
+    Canvas c(1092, 1000);
+    c.draw(whole);
+    EXPECT_EQ(textCacheStats().layouts, 1u);
+    EXPECT_EQ(whole.textHeight(), heights.back());
+    RichText line(verseFormat(316), verseStyle(false), kIastLine);
+    Canvas c1(316, 44);
+    c1.draw(line);
+    const double drawnWidth = line.textWidth();
+    EXPECT_EQ(textCacheStats().measures, 4u);
+    clearTextCache();
+    EXPECT_EQ(RichText(verseFormat(316), verseStyle(false), kIastLine).textWidth(), drawnWidth);
+    EXPECT_EQ(textCacheStats().measures, 5u);
+    EXPECT_EQ(textCacheStats().entries, 0u);
+}
+
+TEST_F(TextTest, ATextShownAtAChangingScaleKeepsItsLatestTwoRasters) {
+    RichText title(verseFormat(316), verseStyle(false), kIastLine);
+    RichText other(verseFormat(316), verseStyle(true), kIastLine);
+    Canvas still(316, 44, 1.25);
+    still.draw(other);
+    for (int step = 0; step <= 6; ++step) {
+        Canvas c(316, 44, 1 + step / 16.0);
+        c.draw(title);
+    }
+    EXPECT_EQ(textCacheStats().layouts, 8u);
+    EXPECT_EQ(textCacheStats().entries, 3u) << "the other text and the title's last two scales";
+    for (int step : {6, 5, 0}) {
+        Canvas c(316, 44, 1 + step / 16.0);
+        c.draw(title);
+    }
+    EXPECT_EQ(textCacheStats().layouts, 9u) << "only the first scale was laid out again";
+    still.draw(other);
+    EXPECT_EQ(textCacheStats().layouts, 9u);
+}
+
+TEST_F(TextTest, TheByteBoundGrowsWithTheSquareOfTheRenderersScale) {
+    Canvas c(316, 44);
+    auto drawLine = [&](int i) { c.draw(RichText(verseFormat(316), verseStyle(false), "line " + std::to_string(i))); };
+    drawLine(0);
+    const size_t one = textCacheStats().bytes;
+    ASSERT_GT(one, 0u);
+    // Room for two and a half lines at one pixel a unit, ten at two.
+    setTextCacheLimits(400, one * 5 / 2);
+    runtime().renderer().setSize(64, 64, 2);
+    for (int i = 1; i < 8; ++i) drawLine(i);
+    EXPECT_EQ(textCacheStats().entries, 8u);
+    runtime().renderer().setSize(64, 64, 1);
+    drawLine(8);
+    EXPECT_EQ(textCacheStats().entries, 2u);
+    EXPECT_LE(textCacheStats().bytes, one * 5 / 2);
 }
 
 // ---- text fields ----
