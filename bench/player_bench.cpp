@@ -15,7 +15,7 @@
 #include "FrameRatio.h"
 #include "PlayerScreen.h"
 #include "runtime/display/Renderer.h"
-#include "runtime/text/Text.h"
+#include "runtime/text/Layout.h"
 #include "runtime/host/FrameLoop.h"
 #include "runtime/Runtime.h"
 #include "shell/App.h"

@@ -9,7 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "runtime/text/Text.h"
+#include "runtime/text/RichText.h"
+#include "runtime/text/Layout.h"
 #include "runtime/Runtime.h"
 #include "shell/App.h"
 

@@ -13,7 +13,8 @@
 #include "runtime/io/LoadWorker.h"
 #include "runtime/io/Sound.h"
 #include "runtime/io/Store.h"
-#include "runtime/text/TextLayout.h"
+#include "runtime/text/Fonts.h"
+#include "runtime/text/Layout.h"
 #include "runtime/timeline/Clip.h"
 #include "runtime/util/Report.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runtime/display/Shape.h"
-#include "runtime/text/Text.h"
+#include "runtime/text/RichText.h"
 #include "runtime/timeline/Clip.h"
 
 namespace shell::art {

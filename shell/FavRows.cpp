@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runtime/Runtime.h"
+#include "runtime/text/Fonts.h"
 #include "shell/Art.h"
 
 namespace shell {

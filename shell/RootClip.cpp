@@ -2,6 +2,7 @@
 
 #include "runtime/Runtime.h"
 #include "runtime/host/FrameLoop.h"
+#include "runtime/text/Fonts.h"
 #include "shell/Screens.h"
 #include "shell/Symbols.h"
 #include "shell/content/Content.h"

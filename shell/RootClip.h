@@ -14,7 +14,6 @@
 #include "runtime/io/Sound.h"
 #include "runtime/io/Xml.h"
 #include "runtime/io/Store.h"
-#include "runtime/text/Text.h"
 #include "runtime/timeline/Clip.h"
 #include "runtime/util/Json.h"
 #include "shell/VerseClip.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/Runtime.h"
+#include "runtime/text/Fonts.h"
 #include "shell/Art.h"
 #include "shell/FavRows.h"
 #include "shell/VerseClip.h"

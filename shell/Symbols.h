@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/text/Text.h"
+#include "runtime/text/RichText.h"
 #include "runtime/timeline/Clip.h"
 
 namespace shell {

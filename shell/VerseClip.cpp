@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "runtime/Runtime.h"
-#include "runtime/text/Text.h"
+#include "runtime/text/RichText.h"
+#include "runtime/text/Fonts.h"
 
 namespace shell {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/text/Text.h"
+#include "runtime/text/RichText.h"
 #include "runtime/timeline/Clip.h"
 #include "verses/VerseData.h"
 

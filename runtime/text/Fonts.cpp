@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/text/Text.h"
-#include "runtime/text/TextLayout.h"
+#include "runtime/text/Fonts.h"
 #include "runtime/Runtime.h"
 #include "runtime/util/Report.h"
 

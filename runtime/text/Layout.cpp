@@ -17,7 +17,9 @@
 #include <unordered_map>
 
 #include "runtime/display/Renderer.h"
-#include "runtime/text/TextLayout.h"
+#include "runtime/text/RichText.h"
+#include "runtime/text/Fonts.h"
+#include "runtime/text/Layout.h"
 #include "runtime/util/Report.h"
 
 namespace rt {

@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <functional>
 
-#include "runtime/text/Text.h"
-#include "runtime/text/TextLayout.h"
+#include "runtime/text/RichText.h"
+#include "runtime/text/Layout.h"
 
 namespace rt {
 

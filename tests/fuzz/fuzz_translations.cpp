@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/text/Text.h"
+#include "runtime/text/RichText.h"
 #include "tests/fuzz/fuzz_player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

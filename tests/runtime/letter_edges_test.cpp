@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/text/Text.h"
+#include "runtime/text/RichText.h"
+#include "runtime/text/Fonts.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {

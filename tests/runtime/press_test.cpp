@@ -13,7 +13,7 @@
 #include "runtime/display/Renderer.h"
 #include "runtime/display/Shape.h"
 #include "runtime/host/FrameLoop.h"
-#include "runtime/text/Text.h"
+#include "runtime/text/RichText.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {

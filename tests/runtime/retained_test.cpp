@@ -12,7 +12,7 @@
 #include "runtime/display/Shape.h"
 #include "runtime/host/FrameLoop.h"
 #include "runtime/host/WindowHost.h"
-#include "runtime/text/Text.h"
+#include "runtime/text/RichText.h"
 #include "runtime/timeline/Clip.h"
 #include "tests/support/runtime_fixture.h"
 

@@ -12,9 +12,10 @@
 
 #include "runtime/display/DisplayObject.h"
 #include "runtime/display/Renderer.h"
-#include "runtime/text/Text.h"
-#include "runtime/text/TextLayout.h"
+#include "runtime/text/RichText.h"
+#include "runtime/text/Layout.h"
 #include "runtime/util/Paths.h"
+#include "runtime/text/Fonts.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {

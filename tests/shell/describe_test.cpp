@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "runtime/host/FrameLoop.h"
-#include "runtime/text/Text.h"
+#include "runtime/text/RichText.h"
 #include "runtime/util/Paths.h"
 #include "shell/App.h"
 #include "tests/support/runtime_fixture.h"

@@ -18,7 +18,7 @@
 
 #include "runtime/host/FrameLoop.h"
 #include "runtime/io/Store.h"
-#include "runtime/text/Text.h"
+#include "runtime/text/RichText.h"
 #include "runtime/util/Paths.h"
 #include "shell/FavRows.h"
 #include "shell/RootClip.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/display/Renderer.h"
-#include "runtime/text/Text.h"
+#include "runtime/text/RichText.h"
 #include "tests/shell/player_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/text/Text.h"
+#include "runtime/text/RichText.h"
 #include "shell/VerseClip.h"
 #include "tests/support/runtime_fixture.h"
 #include "verses/VerseData.h"

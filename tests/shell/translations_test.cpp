@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/text/Text.h"
+#include "runtime/text/RichText.h"
 #include "tests/shell/player_fixture.h"
 #include "tests/support/xml_texts.h"
 

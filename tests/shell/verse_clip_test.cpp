@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "runtime/host/FrameLoop.h"
-#include "runtime/text/Text.h"
 #include "runtime/util/Paths.h"
 #include "tests/support/runtime_fixture.h"
 #include "shell/VerseClip.h"

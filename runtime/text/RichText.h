@@ -135,47 +135,4 @@ private:
 
 using TextFieldPtr = std::shared_ptr<TextField>;
 
-// The app's font set, made from its font table (the runtime keeps one), and the embedded font classes
-// registered by class name; each class maps to a bundled font file and its family.
-class FontRegistry {
-public:
-    explicit FontRegistry(FontTable table);
-    ~FontRegistry();
-    FontRegistry(const FontRegistry&) = delete;
-    FontRegistry& operator=(const FontRegistry&) = delete;
-
-    // Registering a class twice is harmless. Unknown class names return false.
-    bool registerFont(const std::string& className);
-    bool isRegistered(const std::string& className);
-    // The file that a requested family (and weight) resolves to, as fontconfig matches it.
-    std::string resolve(const std::string& family, bool bold = false);
-    // The family a registered class name serves ("" for unknown names).
-    std::string familyOf(const std::string& className) const;
-
-    // For the text module: the font set of the app's folder as it is now.
-    struct Set;
-    Set& ready();
-
-private:
-    const FontClass* findClass(const std::string& name) const;
-    FontTable table_;
-    std::unique_ptr<Set> set_;
-};
-
-// Laid-out and rasterised text is shared by every object that shows the same text in the same format at the
-// same pixel scale, least recently used first out.
-struct TextCacheStats {
-    size_t layouts = 0;   // texts laid out and rasterised since start (or since resetTextCacheStats)
-    size_t measures = 0;  // texts laid out only to be measured, never drawn
-    size_t hits = 0;      // draws served from the cache
-    size_t entries = 0;
-    size_t bytes = 0;    // of the cached pixels
-};
-TextCacheStats textCacheStats();
-void resetTextCacheStats();
-void clearTextCache();
-// Defaults: 400 entries, 3 MB at one device pixel per stage unit (a renderer drawing at s pixels a unit
-// allows s * s times the bytes); lowering them evicts at once.
-void setTextCacheLimits(size_t maxEntries, size_t maxBytes);
-
 }  // namespace rt

@@ -1,8 +1,7 @@
-// Inside the text module: the app's font set, and text laid out with Pango and rasterised once per pixel scale.
+// Text laid out with Pango and rasterised once per pixel scale, in a cache shared by every object that shows it.
 #pragma once
 
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <pango/pango.h>
 
 #include <list>
@@ -11,22 +10,29 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runtime/text/Text.h"
+#include "runtime/text/RichText.h"
+
+namespace rt {
+
+// Laid-out and rasterised text is shared by every object that shows the same text in the same format at the
+// same pixel scale, least recently used first out.
+struct TextCacheStats {
+    size_t layouts = 0;   // texts laid out and rasterised since start (or since resetTextCacheStats)
+    size_t measures = 0;  // texts laid out only to be measured, never drawn
+    size_t hits = 0;      // draws served from the cache
+    size_t entries = 0;
+    size_t bytes = 0;    // of the cached pixels
+};
+TextCacheStats textCacheStats();
+void resetTextCacheStats();
+void clearTextCache();
+// Defaults: 400 entries, 3 MB at one device pixel per stage unit (a renderer drawing at s pixels a unit
+// allows s * s times the bytes); lowering them evicts at once.
+void setTextCacheLimits(size_t maxEntries, size_t maxBytes);
+
+}  // namespace rt
 
 namespace rt::text {
-
-// ---- fonts (Fonts.cpp) ----
-
-// The font map over the app's own font files only; built on first use, and again when the app's folder changes.
-PangoFontMap* fontMap();
-FcConfig* fontConfig();
-// Bumped each time the font set is rebuilt, so that nothing laid out with the old set is shown again.
-unsigned fontGeneration();
-// A requested family (a comma list, names may end in "*", generic names such as "_sans") as a
-// Pango family list. Says once on standard error when none of its names is served by a bundled font.
-std::string pangoFamilies(const std::string& requested);
-
-// ---- layout and raster (Layout.cpp) ----
 
 // Everything that decides how a text looks: the cache key is made from all of it.
 struct TextLook {
