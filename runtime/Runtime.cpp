@@ -32,7 +32,7 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
     clips_ = std::make_shared<ClipRegistry>();
     application_ = std::make_shared<Application>();
     reports_ = std::make_shared<HostReports>();
-    fonts_ = std::make_shared<FontRegistry>(config_.fonts);
+    fonts_ = std::make_shared<FontRegistry>(config_.fonts, config_.appDir);
     textCache_ = std::make_shared<text::TextCache>();
     images_ = std::make_shared<ImageCache>();
     renderer_ = std::make_shared<Renderer>();
@@ -73,7 +73,10 @@ Stage& Runtime::stage() { return loop_->stage(); }
 
 int Runtime::frameRate() const { return loop_->frameRate(); }
 
-void Runtime::setAppDir(const std::string& dir) { config_.appDir = dir; }
+void Runtime::setAppDir(const std::string& dir) {
+    config_.appDir = dir;
+    fonts_->setAppDir(dir);
+}
 
 const std::string& Runtime::dataDir() {
     std::string& d = config_.dataDir;

@@ -239,12 +239,13 @@ std::string pangoFamilies(const std::string& requested) {
 
 }  // namespace text
 
-FontRegistry::FontRegistry(FontTable table) : table_(std::move(table)), set_(std::make_unique<Set>()) {}
+FontRegistry::FontRegistry(FontTable table, std::string appDir)
+    : table_(std::move(table)), appDir_(std::move(appDir)), set_(std::make_unique<Set>()) {}
 
 FontRegistry::~FontRegistry() { set_->release(); }
 
 FontRegistry::Set& FontRegistry::ready() {
-    std::string dir = Runtime::current().appPath(table_.folder);
+    const std::string dir = appDir_ + "/" + table_.folder;
     if (!set_->map || set_->dir != dir) text::build(*set_, table_, dir);
     return *set_;
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "runtime/Runtime.h"
 
@@ -16,7 +17,10 @@ namespace rt {
 // registered by class name; each class maps to a bundled font file and its family.
 class FontRegistry {
 public:
-    explicit FontRegistry(FontTable table);
+    // The fonts are the table's folder inside the app's folder `appDir`; a new folder rebuilds the set on its
+    // next use.
+    FontRegistry(FontTable table, std::string appDir);
+    void setAppDir(std::string appDir) { appDir_ = std::move(appDir); }
     ~FontRegistry();
     FontRegistry(const FontRegistry&) = delete;
     FontRegistry& operator=(const FontRegistry&) = delete;
@@ -36,6 +40,7 @@ public:
 private:
     const FontClass* findClass(const std::string& name) const;
     FontTable table_;
+    std::string appDir_;
     std::unique_ptr<Set> set_;
 };
 
