@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -108,6 +109,39 @@ std::string drain(int fd) {
     for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
     ::close(fd);
     return text;
+}
+
+// What a child process said: `body` runs in it (its standard error taken apart) and returns the text it
+// reports; a child still running at `bound` is killed, and `ended` says so.
+struct ChildRun {
+    bool ended = false;
+    int status = 0;
+    std::string seen, errors;
+};
+ChildRun runInChild(const std::function<std::string()>& body, std::chrono::milliseconds bound) {
+    ChildRun run;
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return run;
+    pid_t child = ::fork();
+    if (child < 0) return run;
+    if (child == 0) {
+        ::dup2(err[1], 2);
+        const std::string seen = body();
+        (void)!::write(out[1], seen.data(), seen.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!(run.ended = ::waitpid(child, &run.status, WNOHANG) == child) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!run.ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &run.status, 0);
+    }
+    run.seen = drain(out[0]);
+    run.errors = drain(err[0]);
+    return run;
 }
 
 // The favourites as the player writes them, and values at the edges of each type.
@@ -546,37 +580,28 @@ TEST_F(StoreDevice, AReadOnlyFolderStillShowsItsStore) {
         fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
         const std::string before = bytesOf(file());
-        int out[2], err[2];
-        ASSERT_EQ(::pipe(out), 0);
-        ASSERT_EQ(::pipe(err), 0);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::dup2(err[1], 2);
-            if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-                                     ::setresuid(65534, 65534, 65534) != 0))
-                ::_exit(5);
-            auto s = LocalStore::open("favourite2");
-            std::string seen = std::to_string(s->size()) + " values";
-            for (const auto& [k, v] : list) {
-                if (s->get(k) != v) seen += ", " + k + " differs";
-            }
-            s->set("fc3", int64_t{0});
-            s->set("V0", int64_t{9});
-            seen += s->flush() ? ", written" : ", refused";
-            seen += s->flush() ? ", written" : ", refused";
-            s->requestFlush();
-            s->close();
-            seen += ", V0 " + std::to_string(std::get<int64_t>(s->get("V0")));
-            (void)!::write(out[1], seen.data(), seen.size());
-            ::_exit(0);
-        }
-        ::close(out[1]);
-        ::close(err[1]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        const std::string seen = drain(out[0]), errors = drain(err[0]);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status << "\n" << errors;
+        const ChildRun run = runInChild(
+            [&] {
+                if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                                         ::setresuid(65534, 65534, 65534) != 0))
+                    ::_exit(5);
+                auto s = LocalStore::open("favourite2");
+                std::string seen = std::to_string(s->size()) + " values";
+                for (const auto& [k, v] : list) {
+                    if (s->get(k) != v) seen += ", " + k + " differs";
+                }
+                s->set("fc3", int64_t{0});
+                s->set("V0", int64_t{9});
+                seen += s->flush() ? ", written" : ", refused";
+                seen += s->flush() ? ", written" : ", refused";
+                s->requestFlush();
+                s->close();
+                return seen + ", V0 " + std::to_string(std::get<int64_t>(s->get("V0")));
+            },
+            std::chrono::seconds(60));
+        const std::string &seen = run.seen, &errors = run.errors;
+        ASSERT_TRUE(run.ended) << "the child ran past 60 s";
+        ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "child status " << run.status << "\n" << errors;
         EXPECT_EQ(seen, "49 values, refused, refused, V0 9");
         EXPECT_EQ(lines(errors), 1u) << errors;
         EXPECT_NE(errors.find("cannot write"), std::string::npos) << errors;
@@ -911,35 +936,18 @@ TEST_F(StoreDevice, NoFileAtThePathIsMovedAsideAndAFreshStoreSaves) {
         c.make(file());
         // The open and the first write run in a child of their own, stopped when late: an open that blocks
         // fails the case instead of holding the test.
-        int out[2], err[2];
-        ASSERT_EQ(::pipe(out), 0);
-        ASSERT_EQ(::pipe(err), 0);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::dup2(err[1], 2);
-            auto s = LocalStore::open("favourite2");
-            std::string seen = std::to_string(s->size()) + " values";
-            s->set("fc3", int64_t{0});
-            seen += s->flush() ? ", written" : ", refused";
-            s->close();
-            (void)!::write(out[1], seen.data(), seen.size());
-            ::_exit(0);
-        }
-        ::close(out[1]);
-        ::close(err[1]);
-        int status = 0;
-        bool ended = false;
-        for (int i = 0; i < 1000 && !ended; ++i) {
-            ended = ::waitpid(child, &status, WNOHANG) == child;
-            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (!ended) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-        }
-        const std::string seen = drain(out[0]), errors = drain(err[0]);
-        ASSERT_TRUE(ended) << "the open blocked for 10 s";
+        const ChildRun run = runInChild(
+            [&] {
+                auto s = LocalStore::open("favourite2");
+                std::string seen = std::to_string(s->size()) + " values";
+                s->set("fc3", int64_t{0});
+                seen += s->flush() ? ", written" : ", refused";
+                s->close();
+                return seen;
+            },
+            std::chrono::seconds(10));
+        const std::string &seen = run.seen, &errors = run.errors;
+        ASSERT_TRUE(run.ended) << "the open blocked for 10 s";
         EXPECT_EQ(seen, "0 values, written");
         EXPECT_EQ(lines(errors), 1u) << errors;
         EXPECT_NE(errors.find("moved it to"), std::string::npos) << errors;
