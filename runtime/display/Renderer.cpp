@@ -545,11 +545,6 @@ cairo_surface_t* Renderer::rasterOver(const DisplayObject& o, const PixelRect& b
     // surface stands at the bounds' place by whole device pixels.
     cairo_surface_set_device_offset(s, -bounds.x, -bounds.y);
     cairo_t* cr = cairo_create(s);
-    cairo_save(cr);
-    cairo_rectangle(cr, bounds.x, bounds.y, bounds.w, bounds.h);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_fill(cr);
-    cairo_restore(cr);
     cairo_scale(cr, scale_, scale_);
     std::vector<const DisplayObject*> chain;
     for (const DisplayObject* p = &o; p->parent(); p = p->parent()) chain.push_back(p);
@@ -566,7 +561,19 @@ cairo_surface_t* Renderer::rasterOver(const DisplayObject& o, const PixelRect& b
         dm.y0 = grid.ty;
         cairo_set_matrix(cr, &dm);
     }
-    // Copied as it is onto nothing: the same pixels as composed, at the cost of a copy.
+    // The raster is copied as it is over what its ink covers; only the edges around that are cleared.
+    cairo_matrix_t dm;
+    cairo_get_matrix(cr, &dm);
+    const Matrix device{dm.xx, dm.yx, dm.xy, dm.yy, dm.x0, dm.y0};
+    const PixelRect ink = PixelRect::inside(device.mapRect(o.paintBounds(pixelScaleOf(device))), 1).intersected(bounds);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, bounds.x, bounds.y, bounds.w, bounds.h);
+    if (!ink.empty()) cairo_rectangle(cr, ink.x, ink.y, ink.w, ink.h);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cr);
+    cairo_restore(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     RenderContext rc{cr, scale_, nullptr, 0, &rasters_};
     const bool drawn = rasters_.draw(o, rc, 1);
