@@ -598,8 +598,11 @@ void Renderer::releaseSpare() {
 
 bool Renderer::depart(const DisplayObject& o) {
     const DrawRecord& rec = o.drawn_;
-    if (!target_ || full_ || !rec.drawn || !rec.serial || !o.cachesRaster() || departures_.size() >= kDeparturesKept ||
-        pressedAround(o) || o.contentStamp() != rec.content)
+    // Only large art is kept: a small leaf's pixels cost less to draw again than to keep and compare, and
+    // most of what leaves is not replaced.
+    const long frame = static_cast<long>(pixelWidth()) * pixelHeight();
+    if (!target_ || full_ || !rec.drawn || !rec.serial || rec.bounds.area() < frame / kLargeDamageShare ||
+        !o.cachesRaster() || departures_.size() >= kDeparturesKept || pressedAround(o) || o.contentStamp() != rec.content)
         return false;
     // Only as it was drawn: moved or changed since, its raster is not what the buffer holds.
     Matrix m{scale_, 0, 0, scale_, 0, 0};
