@@ -122,9 +122,10 @@ public:
 
 private:
     friend class Container;
-    // Art that leaves the list keeps the pixels it was last drawn with until the next render, where a leaf
-    // added in its place (the same spot in the paint order, transform, alphas and masks) draws again only
-    // where its own pixels differ: a screen replaced by its like. False: the leaf's pixels are simply damaged.
+    // Art over a quarter of the frame or more that leaves the list keeps the raster it was last drawn with
+    // until the next render, where a leaf added in its place (the same spot in the paint order, transform,
+    // alphas and masks) draws again only where its own raster differs: a screen replaced by its like. False:
+    // the leaf's pixels are simply damaged.
     bool depart(const DisplayObject& o);
     // Objects moved within the list: no leaf takes over another's pixels at the next render.
     void orderChanged() { reordered_ = true; }
