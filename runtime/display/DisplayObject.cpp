@@ -138,6 +138,8 @@ DisplayObjectPtr Container::removeChild(DisplayObject* child) {
 void Container::forgetDrawn(DisplayObject& o, bool keepRecords) {
     Stage* s = stage();
     if (!s) return;
+    // Moved within the list: what covered what may have changed, which no record shows.
+    if (keepRecords && s->renderer_) s->renderer_->orderChanged();
     std::vector<DisplayObject*> todo{&o};
     while (!todo.empty()) {
         DisplayObject* at = todo.back();
@@ -145,7 +147,7 @@ void Container::forgetDrawn(DisplayObject& o, bool keepRecords) {
         if (!at->drawn_.drawn) continue;
         if (Container* c = at->asContainer()) {
             for (const auto& child : c->children_) todo.push_back(child.get());
-        } else {
+        } else if (keepRecords || !s->renderer_ || !s->renderer_->depart(*at)) {
             s->damage(at->drawn_.bounds);
         }
         if (!keepRecords) at->drawn_.drawn = false;

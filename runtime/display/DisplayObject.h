@@ -48,6 +48,9 @@ struct DrawRecord {
     Matrix placed;       // own coordinates to device pixels, off the grid
     uint8_t still = 0;   // renders since it last moved
     bool snapped = false;
+    // Where a leaf stands in the paint order: a number of its own, and that of the leaf drawn just before it
+    // (0: none). A leaf that takes over the pixels of one that left takes its number too.
+    uint64_t serial = 0, below = 0;
 };
 
 // Folds a value into a running hash: content stamps made of several fields, the renderer's record of
@@ -209,8 +212,12 @@ public:
 
 private:
     friend void followPointer(Stage& stage, DisplayObject& target, const Event& e);
+    friend class Container;
+    friend class Renderer;
     std::vector<PixelRect> damage_;
     std::weak_ptr<DisplayObject> held_;
+    // The renderer that draws it, told of art that leaves and of changes to the paint order.
+    Renderer* renderer_ = nullptr;
 };
 
 // Capture / target / bubble over the target's ancestors, fixed when the dispatch starts.

@@ -1,6 +1,7 @@
 #include "runtime/display/Renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -267,10 +268,14 @@ FrameDifference compareFrames(cairo_surface_t* a, cairo_surface_t* b) {
 struct Renderer::Walk {
     bool full = false;
     uint32_t order = 0;
+    uint64_t last = 0;  // the serial of the leaf last recorded as drawn
     std::vector<PixelRect> damage;
 };
 
 Renderer::~Renderer() {
+    if (!lastStageAlive_.expired() && lastStage_->renderer_ == this) const_cast<Stage*>(lastStage_)->renderer_ = nullptr;
+    dropDepartures();
+    releaseSpare();
     if (target_) cairo_surface_destroy(target_);
     if (aside_) cairo_surface_destroy(aside_);
 }
@@ -358,10 +363,17 @@ void Renderer::record(const DisplayObject& o, const Matrix& parent, uint64_t con
         Rect ob = o.opaqueBounds();
         if (!ob.empty()) opaque = PixelRect::inside(m.mapRect(ob), onGrid(m) ? 0 : 1).intersected(clip);
     }
+    uint64_t taken = 0;
     if (!w.full && (!rec.drawn || rec.matrix != m || rec.context != context || rec.content != content || rec.bounds != b)) {
         if (rec.drawn) w.damage.push_back(rec.bounds);
-        w.damage.push_back(b);
+        else taken = takeOver(o, m, context, b, rec.snapped, w);
+        if (!taken) w.damage.push_back(b);
     }
+    static std::atomic<uint64_t> serials{0};
+    if (taken) rec.serial = taken;
+    else if (!rec.serial) rec.serial = ++serials;
+    rec.below = w.last;
+    w.last = rec.serial;
     rec.drawn = true;
     rec.bounds = b;
     rec.opaque = opaque;
@@ -414,16 +426,26 @@ std::vector<PixelRect> changedBlocks(cairo_surface_t* a, cairo_surface_t* b, con
     const unsigned char* da = cairo_image_surface_get_data(a);
     const unsigned char* db = cairo_image_surface_get_data(b);
     std::vector<PixelRect> open, done;
+    const int columns = (r.w + kBlock - 1) / kBlock;
+    std::vector<char> differs(static_cast<size_t>(columns));
     for (int by = r.y; by < r.bottom(); by += kBlock) {
         const int bh = std::min(kBlock, r.bottom() - by);
+        // Most rows are the same whole: one comparison each, and the blocks looked at only in those that differ.
+        std::fill(differs.begin(), differs.end(), 0);
+        for (int y = by; y < by + bh; ++y) {
+            const unsigned char* pa = da + static_cast<ptrdiff_t>(y) * sa + r.x * 4;
+            const unsigned char* pb = db + static_cast<ptrdiff_t>(y) * sb + r.x * 4;
+            if (std::memcmp(pa, pb, static_cast<size_t>(r.w) * 4) == 0) continue;
+            for (int i = 0; i < columns; ++i) {
+                if (differs[static_cast<size_t>(i)]) continue;
+                const int bw = std::min(kBlock, r.w - i * kBlock);
+                differs[static_cast<size_t>(i)] = std::memcmp(pa + i * kBlock * 4, pb + i * kBlock * 4, static_cast<size_t>(bw) * 4) != 0;
+            }
+        }
         std::vector<PixelRect> row;
-        for (int bx = r.x; bx < r.right(); bx += kBlock) {
-            const int bw = std::min(kBlock, r.right() - bx);
-            bool differs = false;
-            for (int y = by; y < by + bh && !differs; ++y)
-                differs = std::memcmp(da + static_cast<ptrdiff_t>(y) * sa + bx * 4,
-                                      db + static_cast<ptrdiff_t>(y) * sb + bx * 4, static_cast<size_t>(bw) * 4) != 0;
-            if (!differs) continue;
+        for (int i = 0; i < columns; ++i) {
+            if (!differs[static_cast<size_t>(i)]) continue;
+            const int bx = r.x + i * kBlock, bw = std::min(kBlock, r.right() - bx);
             if (!row.empty() && row.back().right() == bx) row.back().w += bw;
             else row.push_back({bx, by, bw, bh});
         }
@@ -491,6 +513,136 @@ void Renderer::drawChanged(const Stage& stage, const std::vector<PixelRect>& dam
     drawnRects_ = mergeDamage(std::move(changed), {0, 0, w, h});
 }
 
+namespace {
+// Whether `o` shows a pressed face, its own or one around it: drawn then from its raster and that face.
+bool pressedAround(const DisplayObject& o) {
+    for (const DisplayObject* p = &o; p; p = p->parent())
+        if (p->showsPressed()) return true;
+    return false;
+}
+// Departed leaves kept for a render at most: a screen replaced holds a few large ones.
+constexpr size_t kDeparturesKept = 8;
+}  // namespace
+
+cairo_surface_t* Renderer::rasterOver(const DisplayObject& o, const PixelRect& bounds, bool snapped) {
+    if (bounds.empty()) return nullptr;
+    spareUsed_ = stats_.renders;
+    cairo_surface_t* s = nullptr;
+    for (auto it = spare_.begin(); it != spare_.end(); ++it)
+        if (cairo_image_surface_get_width(*it) >= bounds.w && cairo_image_surface_get_height(*it) >= bounds.h) {
+            s = *it;
+            spare_.erase(it);
+            break;
+        }
+    if (!s) {
+        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bounds.w, bounds.h);
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(s);
+            return nullptr;
+        }
+    }
+    // The same transforms as the frame applies, one by one, so that the raster found is the one it draws; the
+    // surface stands at the bounds' place by whole device pixels.
+    cairo_surface_set_device_offset(s, -bounds.x, -bounds.y);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, scale_, scale_);
+    std::vector<const DisplayObject*> chain;
+    for (const DisplayObject* p = &o; p->parent(); p = p->parent()) chain.push_back(p);
+    for (size_t i = chain.size(); i-- > 0;) {
+        const Matrix m = chain[i]->localMatrix();
+        cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+        cairo_transform(cr, &cm);
+    }
+    if (snapped) {
+        cairo_matrix_t dm;
+        cairo_get_matrix(cr, &dm);
+        const Matrix grid = snappedToPhase({dm.xx, dm.yx, dm.xy, dm.yy, dm.x0, dm.y0});
+        dm.x0 = grid.tx;
+        dm.y0 = grid.ty;
+        cairo_set_matrix(cr, &dm);
+    }
+    // The raster is copied as it is over what its ink covers; only the edges around that are cleared.
+    cairo_matrix_t dm;
+    cairo_get_matrix(cr, &dm);
+    const Matrix device{dm.xx, dm.yx, dm.xy, dm.yy, dm.x0, dm.y0};
+    const PixelRect ink = PixelRect::inside(device.mapRect(o.paintBounds(pixelScaleOf(device))), 1).intersected(bounds);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, bounds.x, bounds.y, bounds.w, bounds.h);
+    if (!ink.empty()) cairo_rectangle(cr, ink.x, ink.y, ink.w, ink.h);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    RenderContext rc{cr, scale_, nullptr, 0, &rasters_};
+    const bool drawn = rasters_.draw(o, rc, 1);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    if (!drawn) {
+        keepSpare(s);
+        return nullptr;
+    }
+    return s;
+}
+
+void Renderer::keepSpare(cairo_surface_t* s) {
+    if (spare_.size() > kDeparturesKept) cairo_surface_destroy(s);
+    else spare_.push_back(s);
+}
+
+void Renderer::releaseSpare() {
+    for (cairo_surface_t* s : spare_) cairo_surface_destroy(s);
+    spare_.clear();
+}
+
+bool Renderer::depart(const DisplayObject& o) {
+    const DrawRecord& rec = o.drawn_;
+    // Only large art is kept: a small leaf's pixels cost less to draw again than to keep and compare, and
+    // most of what leaves is not replaced.
+    const long frame = static_cast<long>(pixelWidth()) * pixelHeight();
+    if (!target_ || full_ || !rec.drawn || !rec.serial || rec.bounds.area() < frame / kLargeDamageShare ||
+        !o.cachesRaster() || departures_.size() >= kDeparturesKept || pressedAround(o) || o.contentStamp() != rec.content)
+        return false;
+    // Only as it was drawn: moved or changed since, its raster is not what the buffer holds.
+    Matrix m{scale_, 0, 0, scale_, 0, 0};
+    std::vector<const DisplayObject*> chain;
+    for (const DisplayObject* p = &o; p; p = p->parent()) chain.push_back(p);
+    for (size_t i = chain.size(); i-- > 0;) m = m * chain[i]->localMatrix();
+    if (m != rec.placed) return false;
+    cairo_surface_t* pixels = rasterOver(o, rec.bounds, rec.snapped);
+    if (!pixels) return false;
+    departures_.push_back({rec.bounds, rec.matrix, rec.context, rec.serial, rec.below, pixels, false});
+    return true;
+}
+
+uint64_t Renderer::takeOver(const DisplayObject& o, const Matrix& m, uint64_t context, const PixelRect& bounds,
+                            bool snapped, Walk& w) {
+    if (departures_.empty() || reordered_ || !o.cachesRaster() || pressedAround(o)) return 0;
+    for (Departure& d : departures_) {
+        // The same place among the leaves that stay (their order unchanged), drawn through the same transform,
+        // alphas and masks: where the two rasters agree, the pixels are those already in the buffer.
+        if (d.taken || d.below != w.last || d.matrix != m || d.context != context || d.bounds != bounds) continue;
+        cairo_surface_t* now = rasterOver(o, bounds, snapped);
+        if (!now) return 0;
+        d.taken = true;
+        for (PixelRect r : changedBlocks(d.pixels, now, {0, 0, bounds.w, bounds.h})) {
+            r.x += bounds.x;
+            r.y += bounds.y;
+            w.damage.push_back(r);
+        }
+        keepSpare(now);
+        return d.serial;
+    }
+    return 0;
+}
+
+void Renderer::dropDepartures() {
+    for (Departure& d : departures_) keepSpare(d.pixels);
+    departures_.clear();
+    reordered_ = false;
+}
+
 const std::vector<PixelRect>& Renderer::render(Stage& stage) {
     drawnRects_.clear();
     if (!target_) return drawnRects_;
@@ -499,10 +651,19 @@ const std::vector<PixelRect>& Renderer::render(Stage& stage) {
     if (&stage != lastStage_ || lastStageAlive_.expired() != stage.weak_from_this().expired() ||
         stage.backgroundColor != background_)
         full_ = true;
+    if (&stage != lastStage_) {
+        if (!lastStageAlive_.expired() && lastStage_->renderer_ == this) const_cast<Stage*>(lastStage_)->renderer_ = nullptr;
+        dropDepartures();
+    }
+    // Told of leaves that go only while it is sure to outlive them on this stage's behalf.
+    stage.renderer_ = stage.weak_from_this().expired() ? nullptr : this;
     Walk w;
     w.full = full_;
     record(stage, Matrix{scale_, 0, 0, scale_, 0, 0}, 0, all, true, true, w);
     std::vector<PixelRect> damage = stage.takeDamage();
+    for (const Departure& d : departures_)
+        if (!d.taken) damage.push_back(d.bounds);
+    dropDepartures();
     // Much of the frame left by objects that went (a screen replaced by its like): worth checking what changed.
     long left = 0;
     for (const auto& r : damage) left += r.intersected(all).area();
@@ -538,6 +699,7 @@ const std::vector<PixelRect>& Renderer::render(Stage& stage) {
             cairo_surface_destroy(aside_);
             aside_ = nullptr;
         }
+        if (stats_.renders - spareUsed_ >= 64) releaseSpare();
     }
     return drawnRects_;
 }

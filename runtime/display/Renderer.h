@@ -121,7 +121,33 @@ public:
     const Stats& stats() const { return stats_; }
 
 private:
+    friend class Container;
+    // Art over a quarter of the frame or more that leaves the list keeps the raster it was last drawn with
+    // until the next render, where a leaf added in its place (the same spot in the paint order, transform,
+    // alphas and masks) draws again only where its own raster differs: a screen replaced by its like. False:
+    // the leaf's pixels are simply damaged.
+    bool depart(const DisplayObject& o);
+    // Objects moved within the list: no leaf takes over another's pixels at the next render.
+    void orderChanged() { reordered_ = true; }
+    struct Departure {
+        PixelRect bounds;
+        Matrix matrix;
+        uint64_t context = 0, serial = 0, below = 0;
+        cairo_surface_t* pixels = nullptr;  // its raster over `bounds`
+        bool taken = false;
+    };
     struct Walk;
+    // `o`'s raster (made if need be) as the frame draws it, over `bounds`; null when it has none.
+    cairo_surface_t* rasterOver(const DisplayObject& o, const PixelRect& bounds, bool snapped);
+    // A leaf newly drawn at `m` over `bounds`, in `context`, just above the leaf last recorded in `w`: when
+    // it replaces one that left from there, the blocks where their rasters differ are damaged and the
+    // departed leaf's serial returned; 0 when none is replaced.
+    uint64_t takeOver(const DisplayObject& o, const Matrix& m, uint64_t context, const PixelRect& bounds,
+                      bool snapped, Walk& w);
+    void dropDepartures();
+    void keepSpare(cairo_surface_t* s);
+    void releaseSpare();
+
     void record(const DisplayObject& o, const Matrix& parent, uint64_t context, PixelRect clip, bool shown,
                 bool solid, Walk& w);
     const DisplayObject* occluder(const DisplayObject& o, const PixelRect& r) const;
@@ -139,6 +165,11 @@ private:
     std::vector<PixelRect> drawnRects_;
     RasterCache rasters_;
     Stats stats_;
+    std::vector<Departure> departures_;
+    bool reordered_ = false;
+    // Surfaces that held departed leaves' rasters, kept for the next screen replaced while turns come.
+    std::vector<cairo_surface_t*> spare_;
+    uint64_t spareUsed_ = 0;  // the render that last used them
 };
 
 // How far two frames differ: the largest difference of one channel (the colour channels alone where the

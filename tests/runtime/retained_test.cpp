@@ -359,6 +359,76 @@ TEST_F(Retained, MergedDamageCoversEveryRectangleWithinTheBounds) {
     }
 }
 
+// A stage-wide dimming with a round hole over a picture, and a mark above it: a help page's caption in small.
+ShapePtr dimming(double hx, double hy, double shade) {
+    auto s = make<Shape>();
+    s->custom({0, 0, 200, 150}, [=](cairo_t* cr) {
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_rectangle(cr, 0, 0, 200, 150);
+        cairo_arc(cr, hx, hy, 16, 0, 2 * M_PI);
+        cairo_set_source_rgba(cr, 0, 0, 0, shade);
+        cairo_fill(cr);
+    });
+    return s;
+}
+
+TEST_F(Retained, ALeafReplacedByItsLikeDrawsOnlyWhereItsPixelsDiffer) {
+    struct Case {
+        const char* name;
+        double hx, hy, shade;
+        std::function<void(Shape&)> adjust;  // the new leaf's transform or alpha
+        bool onTop;                          // added above the mark rather than in the old one's place
+        long most;                           // pixels composed at most, in stage units; -1: the whole stage
+    };
+    const Case cases[] = {
+        {"the same drawing", 40, 40, 0.45, nullptr, false, 0},
+        {"the hole moved", 150, 100, 0.45, nullptr, false, 2 * 48 * 48},
+        {"a darker shade", 40, 40, 0.6, nullptr, false, -1},
+        {"a part of a pixel off", 40, 40, 0.45, [](Shape& s) { s.x = 0.5; }, false, -1},
+        {"a lighter alpha", 40, 40, 0.45, [](Shape& s) { s.alpha = 0.5; }, false, -1},
+        {"above the mark", 40, 40, 0.45, nullptr, true, -1},
+    };
+    Renderer& r = runtime().renderer();
+    for (size_t rasterLimit : {size_t{32u << 20}, size_t{0}}) {
+        r.rasters().setLimit(rasterLimit);
+        for (double scale : {1.0, 2.0}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale) +
+                             (rasterLimit ? ", with rasters" : ", from vectors"));
+                auto stage = std::make_shared<Stage>(200, 150);
+                auto back = make<Shape>();
+                back->rect(0, 0, 200, 150, Paint::vertical(0, 150, {{0, rgb(0xd0a060)}, {1, rgb(0x305080)}}));
+                stage->addChild(back);
+                stage->addChild(dimming(40, 40, 0.45));
+                auto mark = make<Shape>();
+                mark->roundRect(20, 110, 160, 30, 8, Paint::solid(rgb(0xfff0d0)).withStroke(rgb(0x802020), 3));
+                stage->addChild(mark);
+                const int w = static_cast<int>(200 * scale), h = static_cast<int>(150 * scale);
+                r.setSize(w, h, scale);
+                r.render(*stage);
+                // Composed: a screen replaced is drawn aside whole, where only what changed is copied in.
+                const uint64_t composed = r.stats().composed;
+
+                stage->removeChildAt(1);
+                ShapePtr next = dimming(c.hx, c.hy, c.shade);
+                if (c.adjust) c.adjust(*next);
+                stage->addChildAt(next, c.onTop ? 2 : 1);
+                const auto& drawn = r.render(*stage);
+                const uint64_t drew = r.stats().composed - composed;
+                // From vectors there are no rasters to compare: the old leaf's pixels are all composed again.
+                if (c.most < 0 || !rasterLimit) {
+                    EXPECT_GE(drew, static_cast<uint64_t>(w) * h);
+                } else {
+                    EXPECT_LE(drew, static_cast<uint64_t>(c.most * scale * scale));
+                    EXPECT_EQ(drawn.empty(), c.most == 0);
+                }
+                const FrameDifference d = againstFresh(r, *stage);
+                EXPECT_LE(d.most, kRedrawTolerance) << "at pixel " << d.x << ", " << d.y;
+            }
+        }
+    }
+}
+
 // The window host over SDL's dummy video: Cairo draws into the window's own surface.
 class WindowHostTest : public RuntimeFixture {
 protected:
