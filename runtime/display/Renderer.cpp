@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <malloc.h>
 #include <utility>
 
 namespace rt {
@@ -643,6 +644,20 @@ void Renderer::dropDepartures() {
     reordered_ = false;
 }
 
+// A screen come to rest keeps the rasters it shows and nothing else: those of objects gone and the frame
+// kept aside go, and the heap they took is handed back to the system.
+void Renderer::release() {
+    const size_t held = rasters_.stats().bytes;
+    rasters_.trim();
+    const bool freed = aside_ || !spare_.empty() || rasters_.stats().bytes < held;
+    releaseSpare();
+    if (aside_) {
+        cairo_surface_destroy(aside_);
+        aside_ = nullptr;
+    }
+    if (freed) malloc_trim(0);
+}
+
 const std::vector<PixelRect>& Renderer::render(Stage& stage) {
     drawnRects_.clear();
     if (!target_) return drawnRects_;
@@ -678,7 +693,11 @@ const std::vector<PixelRect>& Renderer::render(Stage& stage) {
     lastStageAlive_ = stage.weak_from_this();
     background_ = stage.backgroundColor;
     drawnRects_ = mergeDamage(std::move(damage), all);
-    if (drawnRects_.empty()) return drawnRects_;
+    if (drawnRects_.empty()) {
+        if (quiet_ < kQuietRenders && ++quiet_ == kQuietRenders) release();
+        return drawnRects_;
+    }
+    quiet_ = 0;
     cairo_surface_flush(target_);
     if (!w.full && replaced) {
         drawChanged(stage, std::exchange(drawnRects_, {}));
@@ -693,13 +712,16 @@ const std::vector<PixelRect>& Renderer::render(Stage& stage) {
     }
     cairo_surface_flush(target_);
     if (++stats_.renders % 64 == 0) {
+        const size_t held = rasters_.stats().bytes;
         rasters_.trim();
         // The frame kept aside for screens replaced by their like goes when none has come for a while.
-        if (aside_ && stats_.renders - asideUsed_ >= 64) {
+        const bool dropAside = aside_ && stats_.renders - asideUsed_ >= 64;
+        if (dropAside) {
             cairo_surface_destroy(aside_);
             aside_ = nullptr;
         }
         if (stats_.renders - spareUsed_ >= 64) releaseSpare();
+        if (dropAside || held - rasters_.stats().bytes >= kReturnedBytes) malloc_trim(0);
     }
     return drawnRects_;
 }

@@ -153,10 +153,16 @@ private:
     const DisplayObject* occluder(const DisplayObject& o, const PixelRect& r) const;
     void drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r);
     void drawChanged(const Stage& stage, const std::vector<PixelRect>& damage);
+    void release();
+    // Renders with nothing to draw after which the screen counts as at rest.
+    static constexpr int kQuietRenders = 12;
+    // Rasters dropped at once past which the freed heap is handed back to the system.
+    static constexpr size_t kReturnedBytes = 1u << 20;
 
     cairo_surface_t* target_ = nullptr;
     cairo_surface_t* aside_ = nullptr;  // the frame a large damage is drawn into first, kept while in use
     uint64_t asideUsed_ = 0;            // the render that last used it
+    int quiet_ = 0;                     // renders in a row that drew nothing
     double scale_ = 1;
     bool full_ = true;
     uint32_t background_ = 0;
