@@ -24,6 +24,15 @@ Matrix DisplayObject::globalMatrix() const {
     return m;
 }
 
+void snapToPhase(cairo_t* cr) {
+    cairo_matrix_t dm;
+    cairo_get_matrix(cr, &dm);
+    const Matrix grid = snappedToPhase({dm.xx, dm.yx, dm.xy, dm.yy, dm.x0, dm.y0});
+    dm.x0 = grid.tx;
+    dm.y0 = grid.ty;
+    cairo_set_matrix(cr, &dm);
+}
+
 void DisplayObject::renderWithTransform(RenderContext& rc) const {
     const double shown = shownAlpha(alpha);
     if (!visible || !(shown > 0)) return;
@@ -41,15 +50,8 @@ void DisplayObject::renderWithTransform(RenderContext& rc) const {
     cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
     cairo_transform(cr, &cm);
     const bool raster = cachesRaster();
-    if (raster && drawn_.snapped) {
-        // On the phase grid while it moves, from its raster or its vectors alike.
-        cairo_matrix_t dm;
-        cairo_get_matrix(cr, &dm);
-        const Matrix snapped = snappedToPhase({dm.xx, dm.yx, dm.xy, dm.yy, dm.x0, dm.y0});
-        dm.x0 = snapped.tx;
-        dm.y0 = snapped.ty;
-        cairo_set_matrix(cr, &dm);
-    }
+    // On the phase grid while it moves, from its raster or its vectors alike.
+    if (raster && drawn_.snapped) snapToPhase(cr);
     if (showsPressed()) {
         // The pressed look is given the normal drawing and paints the face in its place; the alpha goes on
         // the face as a whole.

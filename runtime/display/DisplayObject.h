@@ -53,6 +53,9 @@ struct DrawRecord {
     uint64_t serial = 0, below = 0;
 };
 
+// Moves the origin of the context's transform onto the phase grid, where art in motion is drawn.
+void snapToPhase(cairo_t* cr);
+
 // Folds a value into a running hash: content stamps made of several fields, the renderer's record of
 // the alphas and masks above an object.
 inline uint64_t mixHash(uint64_t h, uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }

@@ -554,14 +554,7 @@ cairo_surface_t* Renderer::rasterOver(const DisplayObject& o, const PixelRect& b
         cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
         cairo_transform(cr, &cm);
     }
-    if (snapped) {
-        cairo_matrix_t dm;
-        cairo_get_matrix(cr, &dm);
-        const Matrix grid = snappedToPhase({dm.xx, dm.yx, dm.xy, dm.yy, dm.x0, dm.y0});
-        dm.x0 = grid.tx;
-        dm.y0 = grid.ty;
-        cairo_set_matrix(cr, &dm);
-    }
+    if (snapped) snapToPhase(cr);
     // The raster is copied as it is over what its ink covers; only the edges around that are cleared.
     cairo_matrix_t dm;
     cairo_get_matrix(cr, &dm);
