@@ -4,8 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <malloc.h>
 #include <utility>
+
+#include "runtime/util/Memory.h"
 
 namespace rt {
 
@@ -648,7 +649,7 @@ void Renderer::release() {
         cairo_surface_destroy(aside_);
         aside_ = nullptr;
     }
-    if (freed) malloc_trim(0);
+    if (freed) returnFreedMemory();
 }
 
 const std::vector<PixelRect>& Renderer::render(Stage& stage) {
@@ -714,7 +715,7 @@ const std::vector<PixelRect>& Renderer::render(Stage& stage) {
             aside_ = nullptr;
         }
         if (stats_.renders - spareUsed_ >= 64) releaseSpare();
-        if (dropAside || held - rasters_.stats().bytes >= kReturnedBytes) malloc_trim(0);
+        if (dropAside || held - rasters_.stats().bytes >= kReturnedBytes) returnFreedMemory();
     }
     return drawnRects_;
 }

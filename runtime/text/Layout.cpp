@@ -1,9 +1,6 @@
 // Text laid out with Pango and rasterised with Cairo at the pixel scale it is shown at; the rasters are kept
 // in a small LRU cache, so a text that is re-created on many frame ranges is laid out once.
 #include <glib.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <pango/pangocairo.h>
 #include <pango/pangofc-font.h>
 
@@ -20,6 +17,7 @@
 #include "runtime/text/RichText.h"
 #include "runtime/text/Fonts.h"
 #include "runtime/text/Layout.h"
+#include "runtime/util/Memory.h"
 #include "runtime/util/Report.h"
 
 namespace rt {
@@ -376,7 +374,7 @@ void TextCache::trim() {
     // than staying with the allocator between the rasters still in use.
     if (released_ >= kReturnAfter) {
         released_ = 0;
-        returnFreedMemory();
+        rt::returnFreedMemory();
     }
 }
 
@@ -452,12 +450,6 @@ Metrics TextCache::metricsFor(const TextLook& look, double scale) {
     measuredIndex_.emplace(std::move(key), measuredOrder_.begin());
     trim();
     return m;
-}
-
-void returnFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 double pixelScale(cairo_t* cr) {

@@ -77,9 +77,6 @@ std::shared_ptr<const Raster> rasterFor(const TextLook& look, double scale);
 // The size of a text at a pixel scale: from its raster when one is cached, else laid out without drawing.
 Metrics metricsFor(const TextLook& look, double scale);
 
-// Hands the heap's free pages back to the system (where the allocator can).
-void returnFreedMemory();
-
 // Rasters of the texts shown lately, least recently used first out, and the sizes of the texts measured
 // lately without being drawn (a fitting search measures many texts that are never shown). The runtime
 // keeps one.
