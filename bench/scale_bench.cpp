@@ -181,6 +181,18 @@ void BM_HelpPageTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_HelpPageTurn)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
+// The reference for a turn: the whole frame of a help page (the third, amid those the turns go through)
+// drawn afresh each tick.
+void BM_HelpPageRedraw(benchmark::State& state) {
+    Screen s(static_cast<double>(state.range(0)));
+    s.tick(101);
+    if (!s.tap("btns.eng_btn") || !s.tap("bac") || !s.tap("bac")) return state.SkipWithError("the help pages were not reached");
+    s.tick(10);
+    measure(state, s, "help_redraw", 2, [&](int) { s.renderer.invalidate(); });
+    state.counters["frame_px"] = static_cast<double>(s.renderer.pixelWidth()) * s.renderer.pixelHeight();
+}
+BENCHMARK(BM_HelpPageRedraw)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

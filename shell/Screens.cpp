@@ -108,36 +108,49 @@ rt::DisplayObjectPtr panelPicture() {
 // stands, so that it never covers what a page explains.
 constexpr double kPagerY = 322, kPagerLeft = 230, kPagerRight = 730, kPagerHeight = 56;
 
-// A speech bubble with the page's sentence, and an arrow to the control it explains, which stands in a
-// spotlight cut out of the dimmed picture.
-rt::DisplayObjectPtr helpCaption(const content::HelpPage& page) {
-    auto box = rt::make<rt::Container>();
-    box->mouseEnabled = false;
-    box->mouseChildren = false;
-    const bool panel = std::string(page.control) == "scrollmc";
-    double tx = 480, ty = 300;
+// Where a help page's caption stands: the control it explains in a spotlight cut out of the dimmed
+// picture, a speech bubble with the page's sentence, and an arrow from the bubble to the control.
+struct CaptionLayout {
+    bool panel = false;  // the translation panel, framed, in place of a round control
+    double tx = 480, ty = 300, ring = 40;
+    rt::Rect panelRect;
+    double bx = 120, by = 72, bw = 720, bh = 64;
+    double sx = 0, sy = 0, ex = 0, ey = 0;  // the arrow, from the bubble to the control's outline
+};
+
+CaptionLayout captionLayout(const content::HelpPage& page) {
+    CaptionLayout l;
+    l.panel = std::string(page.control) == "scrollmc";
     if (const Control* c = control(page.control)) {
-        tx = c->x;
-        ty = c->y;
+        l.tx = c->x;
+        l.ty = c->y;
     } else {  // the translation panel: the arrow comes down beside the pager's strip
-        tx = (kPagerLeft + kPanelX) / 2;
-        ty = kPanelY + 40;
+        l.tx = (kPagerLeft + kPanelX) / 2;
+        l.ty = kPanelY + 40;
     }
     // The bubble stands where it hides least of the picture: over the translation panel for the controls
     // below it, between the heading and the verse for the rest.
-    const bool below = ty > 500;
-    const double bw = 720, bh = 64;
-    const double bx = 120, by = below ? 400 : 72;
-    const double ring = ty < 100 ? 34 : 40;
-    const rt::Rect panelRect{kPanelX - 4, kPanelY - 4, IPhoneScroll::kWidth * IPhoneScroll::kScale + 8,
-                             IPhoneScroll::kHeight * IPhoneScroll::kScale + 8};
+    l.by = l.ty > 500 ? 400 : 72;
+    l.ring = l.ty < 100 ? 34 : 40;
+    l.panelRect = {kPanelX - 4, kPanelY - 4, IPhoneScroll::kWidth * IPhoneScroll::kScale + 8,
+                   IPhoneScroll::kHeight * IPhoneScroll::kScale + 8};
+    l.sx = std::clamp(l.tx, l.bx + 40, l.bx + l.bw - 40);
+    l.sy = l.ty > l.by ? l.by + l.bh : l.by;
+    const double dx = l.tx - l.sx, dy = l.ty - l.sy, len = std::hypot(dx, dy);
+    l.ex = l.tx - dx / len * (l.ring + 4);
+    l.ey = l.ty - dy / len * (l.ring + 4);
+    return l;
+}
+
+// The caption's art over the whole stage: the dimming with its spotlight, the bubble and its shadow, the arrow.
+rt::ShapePtr captionArt(const CaptionLayout& l) {
     // The explained control's outline: the ring around a button, the frame around the panel.
     auto outline = [=](cairo_t* cr) {
         cairo_new_sub_path(cr);
-        if (panel) cairo_rectangle(cr, panelRect.x, panelRect.y, panelRect.width, panelRect.height);
-        else cairo_arc(cr, tx, ty, ring, 0, 2 * M_PI);
+        if (l.panel) cairo_rectangle(cr, l.panelRect.x, l.panelRect.y, l.panelRect.width, l.panelRect.height);
+        else cairo_arc(cr, l.tx, l.ty, l.ring, 0, 2 * M_PI);
     };
-    box->addChild(a::decoration([=](rt::Shape& s) {
+    return a::decoration([=](rt::Shape& s) {
         s.custom({0, 0, 960, 640}, [=](cairo_t* cr) {
             cairo_save(cr);
             cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -147,34 +160,142 @@ rt::DisplayObjectPtr helpCaption(const content::HelpPage& page) {
             cairo_fill(cr);
             cairo_restore(cr);
         });
-        s.roundRect(bx, by + 5, bw, bh, 18, Paint::solid(rt::rgba(0x000000, 0.3)));
-        s.roundRect(bx, by, bw, bh, 18, Paint::solid(a::kCream).withStroke(a::kSaffron, 4));
-        // The arrow runs from the bubble to the control and ends at its outline.
-        double sx = std::clamp(tx, bx + 40, bx + bw - 40), sy = ty > by ? by + bh : by;
-        double dx = tx - sx, dy = ty - sy, len = std::hypot(dx, dy);
-        double ex = tx - dx / len * (ring + 4), ey = ty - dy / len * (ring + 4);
+        s.roundRect(l.bx, l.by + 5, l.bw, l.bh, 18, Paint::solid(rt::rgba(0x000000, 0.3)));
+        s.roundRect(l.bx, l.by, l.bw, l.bh, 18, Paint::solid(a::kCream).withStroke(a::kSaffron, 4));
         s.custom({0, 0, 960, 640}, [=](cairo_t* cr) {
             rt::setSource(cr, a::kGold);
             cairo_set_line_width(cr, 6);
             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_move_to(cr, sx, sy);
-            cairo_line_to(cr, ex, ey);
+            cairo_move_to(cr, l.sx, l.sy);
+            cairo_line_to(cr, l.ex, l.ey);
             cairo_stroke(cr);
-            double ang = std::atan2(ey - sy, ex - sx);
-            cairo_move_to(cr, ex + 4 * std::cos(ang), ey + 4 * std::sin(ang));
-            cairo_line_to(cr, ex - 18 * std::cos(ang - 0.5), ey - 18 * std::sin(ang - 0.5));
-            cairo_line_to(cr, ex - 18 * std::cos(ang + 0.5), ey - 18 * std::sin(ang + 0.5));
+            double ang = std::atan2(l.ey - l.sy, l.ex - l.sx);
+            cairo_move_to(cr, l.ex + 4 * std::cos(ang), l.ey + 4 * std::sin(ang));
+            cairo_line_to(cr, l.ex - 18 * std::cos(ang - 0.5), l.ey - 18 * std::sin(ang - 0.5));
+            cairo_line_to(cr, l.ex - 18 * std::cos(ang + 0.5), l.ey - 18 * std::sin(ang + 0.5));
             cairo_close_path(cr);
             cairo_fill(cr);
             cairo_set_line_width(cr, 5);
             outline(cr);
             cairo_stroke(cr);
         });
-    }));
-    box->addChild(a::label(page.sentence, bx + 16, by + 6, bw - 32, bh - 12, "Arial", 21, a::kInk, true,
-                           rt::TextAlign::Center, true));
-    return box;
+    });
 }
+
+// Whether the segment from (x0, y0) to (x1, y1) meets `r`.
+bool segmentMeets(double x0, double y0, double x1, double y1, const rt::Rect& r) {
+    double t0 = 0, t1 = 1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - r.x, r.x + r.width - x0, y0 - r.y, r.y + r.height - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+        } else if (p[i] < 0) {
+            t0 = std::max(t0, q[i] / p[i]);
+        } else {
+            t1 = std::min(t1, q[i] / p[i]);
+        }
+    }
+    return t0 <= t1;
+}
+
+bool meets(const rt::Rect& a, const rt::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+rt::Rect grown(const rt::Rect& r, double by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
+
+// The caption's art clipped to `cell`, whose edges fall on whole device pixels, found alike by the two cells
+// that share one: the cells meet with no seam and no overlap at any scale.
+rt::ShapePtr cellOf(std::shared_ptr<const rt::Shape> art, const rt::Rect& cell) {
+    auto s = rt::make<rt::Shape>();
+    s->mouseEnabled = false;
+    s->custom(cell, [art = std::move(art), cell](cairo_t* cr) {
+        cairo_save(cr);
+        double x0 = cell.x, y0 = cell.y, x1 = cell.x + cell.width, y1 = cell.y + cell.height;
+        cairo_user_to_device(cr, &x0, &y0);
+        cairo_user_to_device(cr, &x1, &y1);
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        cairo_identity_matrix(cr);
+        x0 = std::round(x0), y0 = std::round(y0), x1 = std::round(x1), y1 = std::round(y1);
+        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+        cairo_set_matrix(cr, &m);
+        cairo_clip(cr);
+        rt::RenderContext rc{cr};
+        art->render(rc);
+        cairo_restore(cr);
+    });
+    return s;
+}
+
+// The help pages' caption, one object over all of them, drawn in square cells of the stage, each the
+// caption's art clipped to it. A turn changes only the cells where the two pages' captions can differ (the
+// spotlights, the arrows, a bubble that moved): the others, most of the dimming, stay as they are in the
+// frame. Each cell keeps the looks it has shown, one shown at a time, so that a page shown again finds its
+// cells' rasters made.
+class HelpCaption : public rt::Container {
+public:
+    // The grid falls so that the spotlight of each control of the bottom row (its ring and stroke, 87 units
+    // across) fills 3 x 3 whole cells, and it covers the stage with cells to spare at its edges.
+    static constexpr double kCell = 32, kLeft = 4 - kCell, kTop = 24 - kCell;
+    static constexpr int kColumns = 31, kRows = 21;
+
+    HelpCaption() {
+        mouseEnabled = false;
+        mouseChildren = false;
+        cells_.resize(static_cast<size_t>(kColumns * kRows));
+        for (Cell& c : cells_) {
+            c.slot = rt::make<rt::Container>();
+            c.slot->mouseEnabled = false;
+            addChild(c.slot);
+        }
+    }
+
+    void show(int page) {
+        if (page == page_ || page < 0 || static_cast<size_t>(page) >= content::kHelpPages.size()) return;
+        page_ = page;
+        const CaptionLayout l = captionLayout(content::kHelpPages[static_cast<size_t>(page)]);
+        std::shared_ptr<const rt::Shape> art = captionArt(l);
+        // What of the caption reaches each part, with room for its strokes and antialiased edges.
+        constexpr double kEdge = 2;
+        const rt::Rect spot = grown(l.panel ? l.panelRect : rt::Rect{l.tx - l.ring, l.ty - l.ring, 2 * l.ring, 2 * l.ring},
+                                    2.5 + kEdge);
+        const rt::Rect bubble = grown({l.bx, l.by, l.bw, l.bh + 5}, 2 + kEdge);
+        const rt::Rect head = grown({l.ex - 18, l.ey - 18, 36, 36}, kEdge);
+        for (size_t i = 0; i < cells_.size(); ++i) {
+            const int col = static_cast<int>(i) % kColumns, row = static_cast<int>(i) / kColumns;
+            const rt::Rect cell{kLeft + col * kCell, kTop + row * kCell, kCell, kCell};
+            // The parts that reach the cell, and where they stand: the cell's pixels follow from these alone.
+            std::vector<double> key;
+            if (meets(spot, cell)) key.insert(key.end(), {1, l.panel ? 1.0 : 0.0, l.tx, l.ty, l.ring});
+            if (meets(bubble, cell)) key.insert(key.end(), {2, l.by});
+            if (meets(head, cell) || segmentMeets(l.sx, l.sy, l.ex, l.ey, grown(cell, 3 + kEdge)))
+                key.insert(key.end(), {3, l.sx, l.sy, l.ex, l.ey});
+            Cell& c = cells_[i];
+            auto look = std::find_if(c.looks.begin(), c.looks.end(), [&](const Look& k) { return k.key == key; });
+            if (look == c.looks.end()) {
+                c.looks.push_back({std::move(key), cellOf(art, cell)});
+                look = std::prev(c.looks.end());
+                c.slot->addChild(look->shape);
+            }
+            for (const Look& k : c.looks) k.shape->visible = &k == &*look;
+        }
+    }
+
+private:
+    struct Look {
+        std::vector<double> key;
+        rt::ShapePtr shape;
+    };
+    struct Cell {
+        std::shared_ptr<rt::Container> slot;
+        std::vector<Look> looks;
+    };
+    std::vector<Cell> cells_;
+    int page_ = -1;
+};
 
 // The help pager: `bac` steps forward and `nex` back; their inner objects take the tap.
 rt::DisplayObjectPtr pagerButton(const std::string& name, double cx, const a::Icon& icon) {
@@ -289,9 +410,23 @@ void placeAboveTexts(rt::Clip& root) {
         return btns;
     });
     // Help pages: a caption per page, then the pager with the page number and Skip over all of them.
+    // The caption stays over all the pages; each page's sentence, arriving, shows the caption for its page.
+    auto caption = std::make_shared<std::weak_ptr<HelpCaption>>();
+    root.place(kHelpFirst, kHelpLast, [caption] {
+        auto c = std::make_shared<HelpCaption>();
+        *caption = c;
+        return c;
+    });
     for (int page = 0; page < 11; ++page) {
-        root.place(kHelpFirst + page, kHelpFirst + page,
-                   [page] { return helpCaption(content::kHelpPages[static_cast<size_t>(page)]); });
+        root.place(kHelpFirst + page, kHelpFirst + page, [caption, page] {
+            const content::HelpPage& p = content::kHelpPages[static_cast<size_t>(page)];
+            if (auto c = caption->lock()) c->show(page);
+            const CaptionLayout l = captionLayout(p);
+            auto t = a::label(p.sentence, l.bx + 16, l.by + 6, l.bw - 32, l.bh - 12, "Arial", 21, a::kInk, true,
+                              rt::TextAlign::Center, true);
+            t->mouseEnabled = false;
+            return t;
+        });
     }
     root.place(kHelpFirst, kHelpLast, [] {
         return a::decoration([](rt::Shape& s) {
