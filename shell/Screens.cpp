@@ -142,42 +142,54 @@ CaptionLayout captionLayout(const content::HelpPage& page) {
     return l;
 }
 
-// The caption's art over the whole stage: the dimming with its spotlight, the bubble and its shadow, the arrow.
-rt::ShapePtr captionArt(const CaptionLayout& l) {
+// Parts of a caption's art.
+enum CaptionPart : unsigned { kSpotlight = 1, kBubble = 2, kArrow = 4 };
+
+// The caption's art over the whole stage, with the `parts` named: the dimming (with its spotlight cut out and
+// the control's outline), the bubble and its shadow, the arrow.
+rt::ShapePtr captionArt(const CaptionLayout& l, unsigned parts) {
     // The explained control's outline: the ring around a button, the frame around the panel.
     auto outline = [=](cairo_t* cr) {
         cairo_new_sub_path(cr);
         if (l.panel) cairo_rectangle(cr, l.panelRect.x, l.panelRect.y, l.panelRect.width, l.panelRect.height);
         else cairo_arc(cr, l.tx, l.ty, l.ring, 0, 2 * M_PI);
     };
+    const bool spot = parts & kSpotlight, arrow = parts & kArrow;
     return a::decoration([=](rt::Shape& s) {
         s.custom({0, 0, 960, 640}, [=](cairo_t* cr) {
             cairo_save(cr);
             cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
             cairo_rectangle(cr, 0, 0, 960, 640);
-            outline(cr);
+            if (spot) outline(cr);
             cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
             cairo_fill(cr);
             cairo_restore(cr);
         });
-        s.roundRect(l.bx, l.by + 5, l.bw, l.bh, 18, Paint::solid(rt::rgba(0x000000, 0.3)));
-        s.roundRect(l.bx, l.by, l.bw, l.bh, 18, Paint::solid(a::kCream).withStroke(a::kSaffron, 4));
+        if (parts & kBubble) {
+            s.roundRect(l.bx, l.by + 5, l.bw, l.bh, 18, Paint::solid(rt::rgba(0x000000, 0.3)));
+            s.roundRect(l.bx, l.by, l.bw, l.bh, 18, Paint::solid(a::kCream).withStroke(a::kSaffron, 4));
+        }
+        if (!spot && !arrow) return;
         s.custom({0, 0, 960, 640}, [=](cairo_t* cr) {
             rt::setSource(cr, a::kGold);
-            cairo_set_line_width(cr, 6);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_move_to(cr, l.sx, l.sy);
-            cairo_line_to(cr, l.ex, l.ey);
-            cairo_stroke(cr);
-            double ang = std::atan2(l.ey - l.sy, l.ex - l.sx);
-            cairo_move_to(cr, l.ex + 4 * std::cos(ang), l.ey + 4 * std::sin(ang));
-            cairo_line_to(cr, l.ex - 18 * std::cos(ang - 0.5), l.ey - 18 * std::sin(ang - 0.5));
-            cairo_line_to(cr, l.ex - 18 * std::cos(ang + 0.5), l.ey - 18 * std::sin(ang + 0.5));
-            cairo_close_path(cr);
-            cairo_fill(cr);
-            cairo_set_line_width(cr, 5);
-            outline(cr);
-            cairo_stroke(cr);
+            if (arrow) {
+                cairo_set_line_width(cr, 6);
+                cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                cairo_move_to(cr, l.sx, l.sy);
+                cairo_line_to(cr, l.ex, l.ey);
+                cairo_stroke(cr);
+                double ang = std::atan2(l.ey - l.sy, l.ex - l.sx);
+                cairo_move_to(cr, l.ex + 4 * std::cos(ang), l.ey + 4 * std::sin(ang));
+                cairo_line_to(cr, l.ex - 18 * std::cos(ang - 0.5), l.ey - 18 * std::sin(ang - 0.5));
+                cairo_line_to(cr, l.ex - 18 * std::cos(ang + 0.5), l.ey - 18 * std::sin(ang + 0.5));
+                cairo_close_path(cr);
+                cairo_fill(cr);
+            }
+            if (spot) {
+                cairo_set_line_width(cr, 5);
+                outline(cr);
+                cairo_stroke(cr);
+            }
         });
     });
 }
@@ -257,7 +269,8 @@ public:
         if (page == page_ || page < 0 || static_cast<size_t>(page) >= content::kHelpPages.size()) return;
         page_ = page;
         const CaptionLayout l = captionLayout(content::kHelpPages[static_cast<size_t>(page)]);
-        std::shared_ptr<const rt::Shape> art = captionArt(l);
+        // The art of each set of parts, made as a cell first needs it.
+        std::shared_ptr<const rt::Shape> arts[8];
         // What of the caption reaches each part, with room for its strokes and antialiased edges.
         constexpr double kEdge = 2;
         const rt::Rect spot = grown(l.panel ? l.panelRect : rt::Rect{l.tx - l.ring, l.ty - l.ring, 2 * l.ring, 2 * l.ring},
@@ -267,16 +280,27 @@ public:
         for (size_t i = 0; i < cells_.size(); ++i) {
             const int col = static_cast<int>(i) % kColumns, row = static_cast<int>(i) / kColumns;
             const rt::Rect cell{kLeft + col * kCell, kTop + row * kCell, kCell, kCell};
-            // The parts that reach the cell, and where they stand: the cell's pixels follow from these alone.
+            // The parts that reach the cell, and where they stand: the cell is drawn with these alone, so
+            // that its pixels follow from its key.
+            unsigned parts = 0;
             std::vector<double> key;
-            if (meets(spot, cell)) key.insert(key.end(), {1, l.panel ? 1.0 : 0.0, l.tx, l.ty, l.ring});
-            if (meets(bubble, cell)) key.insert(key.end(), {2, l.by});
-            if (meets(head, cell) || segmentMeets(l.sx, l.sy, l.ex, l.ey, grown(cell, 3 + kEdge)))
-                key.insert(key.end(), {3, l.sx, l.sy, l.ex, l.ey});
+            if (meets(spot, cell)) {
+                parts |= kSpotlight;
+                key.insert(key.end(), {kSpotlight, l.panel ? 1.0 : 0.0, l.tx, l.ty, l.ring});
+            }
+            if (meets(bubble, cell)) {
+                parts |= kBubble;
+                key.insert(key.end(), {kBubble, l.by});
+            }
+            if (meets(head, cell) || segmentMeets(l.sx, l.sy, l.ex, l.ey, grown(cell, 3 + kEdge))) {
+                parts |= kArrow;
+                key.insert(key.end(), {kArrow, l.sx, l.sy, l.ex, l.ey});
+            }
             Cell& c = cells_[i];
             auto look = std::find_if(c.looks.begin(), c.looks.end(), [&](const Look& k) { return k.key == key; });
             if (look == c.looks.end()) {
-                c.looks.push_back({std::move(key), cellOf(art, cell)});
+                if (!arts[parts]) arts[parts] = captionArt(l, parts);
+                c.looks.push_back({std::move(key), cellOf(arts[parts], cell)});
                 look = std::prev(c.looks.end());
                 c.slot->addChild(look->shape);
             }
