@@ -18,6 +18,7 @@
 #include "runtime/anim/Tween.h"
 #include "runtime/display/Renderer.h"
 #include "runtime/host/FrameLoop.h"
+#include "runtime/text/Layout.h"
 #include "shell/App.h"
 #include "shell/RootClip.h"
 #include "shell/Symbols.h"
@@ -169,6 +170,7 @@ void BM_HelpPageTurn(benchmark::State& state) {
     const rt::Point forward = centre("bac"), back = centre("nex");
     constexpr int kPages = 4;
     const double composed = composedPixels(s.renderer.stats());
+    const size_t layouts = rt::textCacheStats().layouts;
     int turns = 0;
     measure(state, s, "help", 2 * kPages, [&](int at) {
         const rt::Point p = at < kPages ? forward : back;
@@ -178,6 +180,8 @@ void BM_HelpPageTurn(benchmark::State& state) {
     });
     state.counters["frame_px"] = static_cast<double>(s.renderer.pixelWidth()) * s.renderer.pixelHeight();
     state.counters["composed_px_per_tick"] = (composedPixels(s.renderer.stats()) - composed) / std::max(1, turns);
+    state.counters["texts_laid_out_per_tick"] =
+        static_cast<double>(rt::textCacheStats().layouts - layouts) / std::max(1, turns);
 }
 BENCHMARK(BM_HelpPageTurn)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
