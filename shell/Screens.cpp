@@ -242,26 +242,103 @@ rt::ShapePtr cellOf(std::shared_ptr<const rt::Shape> art, const rt::Rect& cell) 
     return s;
 }
 
-// The help pages' caption, one object over all of them, drawn in square cells of the stage, each the
-// caption's art clipped to it. A turn changes only the cells where the two pages' captions can differ (the
-// spotlights, the arrows, a bubble that moved): the others, most of the dimming, stay as they are in the
-// frame. Each cell keeps the looks it has shown, one shown at a time, so that a page shown again finds its
-// cells' rasters made.
+// What of a page's caption reaches a part of the stage, and where it stands: a part drawn with these alone
+// shows what the whole caption shows there.
+struct CaptionReach {
+    unsigned parts = 0;
+    std::vector<double> key;
+};
+
+CaptionReach reachOf(const CaptionLayout& l, const rt::Rect& r) {
+    // With room for the strokes and the antialiased edges.
+    constexpr double kEdge = 2;
+    const rt::Rect spot = grown(l.panel ? l.panelRect : rt::Rect{l.tx - l.ring, l.ty - l.ring, 2 * l.ring, 2 * l.ring},
+                                2.5 + kEdge);
+    const rt::Rect bubble = grown({l.bx, l.by, l.bw, l.bh + 5}, 2 + kEdge);
+    const rt::Rect head = grown({l.ex - 18, l.ey - 18, 36, 36}, kEdge);
+    CaptionReach c;
+    if (meets(spot, r)) {
+        c.parts |= kSpotlight;
+        c.key.insert(c.key.end(), {kSpotlight, l.panel ? 1.0 : 0.0, l.tx, l.ty, l.ring});
+    }
+    if (meets(bubble, r)) {
+        c.parts |= kBubble;
+        c.key.insert(c.key.end(), {kBubble, l.by});
+    }
+    if (meets(head, r) || segmentMeets(l.sx, l.sy, l.ex, l.ey, grown(r, 3 + kEdge))) {
+        c.parts |= kArrow;
+        c.key.insert(c.key.end(), {kArrow, l.sx, l.sy, l.ex, l.ey});
+    }
+    return c;
+}
+
+// The help pages' caption, one object over all of them, drawn in blocks of the stage, each the caption's art
+// clipped to it. A turn changes only the blocks where the two pages' captions can differ (the spotlights,
+// the arrows, a bubble that moved): the others, most of the dimming, stay as they are in the frame. Each
+// block keeps the looks it has shown, one shown at a time, so that a page shown again finds its rasters made.
 class HelpCaption : public rt::Container {
 public:
-    // The grid falls so that the spotlight of each control of the bottom row (its ring and stroke, 87 units
-    // across) fills 3 x 3 whole cells, and it covers the stage with cells to spare at its edges.
+    // The blocks are made of square cells on a grid that falls so that the spotlight of each control of the
+    // bottom row (its ring and stroke, 87 units across) fills 3 x 3 whole cells; cells that every page draws
+    // alike are joined into one block, so that few objects are drawn and few rectangles damaged.
     static constexpr double kCell = 32, kLeft = 4 - kCell, kTop = 24 - kCell;
     static constexpr int kColumns = 31, kRows = 21;
 
     HelpCaption() {
         mouseEnabled = false;
         mouseChildren = false;
-        cells_.resize(static_cast<size_t>(kColumns * kRows));
-        for (Cell& c : cells_) {
-            c.slot = rt::make<rt::Container>();
-            c.slot->mouseEnabled = false;
-            addChild(c.slot);
+        const size_t pages = content::kHelpPages.size();
+        std::vector<CaptionLayout> layouts;
+        for (const auto& p : content::kHelpPages) layouts.push_back(captionLayout(p));
+        // Each cell's reach on every page, in page order.
+        std::vector<std::vector<CaptionReach>> reach(static_cast<size_t>(kColumns * kRows));
+        for (int row = 0; row < kRows; ++row)
+            for (int col = 0; col < kColumns; ++col) {
+                const rt::Rect cell{kLeft + col * kCell, kTop + row * kCell, kCell, kCell};
+                auto& r = reach[static_cast<size_t>(row * kColumns + col)];
+                for (size_t page = 0; page < pages; ++page) r.push_back(reachOf(layouts[page], cell));
+            }
+        auto same = [&](size_t i, size_t j) {
+            for (size_t page = 0; page < pages; ++page)
+                if (reach[i][page].key != reach[j][page].key) return false;
+            return true;
+        };
+        // Runs of alike cells along each row, then runs of the rows below that span the same columns alike.
+        struct Run {
+            int col0, col1, row0, row1;  // cells [col0, col1) x [row0, row1)
+        };
+        std::vector<Run> open, done;
+        for (int row = 0; row < kRows; ++row) {
+            std::vector<Run> next;
+            for (int col = 0; col < kColumns;) {
+                int end = col + 1;
+                const size_t first = static_cast<size_t>(row * kColumns + col);
+                while (end < kColumns && same(first, static_cast<size_t>(row * kColumns + end))) ++end;
+                Run run{col, end, row, row + 1};
+                auto above = std::find_if(open.begin(), open.end(), [&](const Run& o) {
+                    return o.col0 == run.col0 && o.col1 == run.col1 &&
+                           same(static_cast<size_t>(o.row0 * kColumns + o.col0), first);
+                });
+                if (above != open.end()) {
+                    run.row0 = above->row0;
+                    open.erase(above);
+                }
+                next.push_back(run);
+                col = end;
+            }
+            done.insert(done.end(), open.begin(), open.end());
+            open = std::move(next);
+        }
+        done.insert(done.end(), open.begin(), open.end());
+        for (const Run& run : done) {
+            Block b;
+            b.rect = {kLeft + run.col0 * kCell, kTop + run.row0 * kCell, (run.col1 - run.col0) * kCell,
+                      (run.row1 - run.row0) * kCell};
+            b.reach = reach[static_cast<size_t>(run.row0 * kColumns + run.col0)];
+            b.slot = rt::make<rt::Container>();
+            b.slot->mouseEnabled = false;
+            addChild(b.slot);
+            blocks_.push_back(std::move(b));
         }
     }
 
@@ -269,42 +346,18 @@ public:
         if (page == page_ || page < 0 || static_cast<size_t>(page) >= content::kHelpPages.size()) return;
         page_ = page;
         const CaptionLayout l = captionLayout(content::kHelpPages[static_cast<size_t>(page)]);
-        // The art of each set of parts, made as a cell first needs it.
+        // The art of each set of parts, made as a block first needs it.
         std::shared_ptr<const rt::Shape> arts[8];
-        // What of the caption reaches each part, with room for its strokes and antialiased edges.
-        constexpr double kEdge = 2;
-        const rt::Rect spot = grown(l.panel ? l.panelRect : rt::Rect{l.tx - l.ring, l.ty - l.ring, 2 * l.ring, 2 * l.ring},
-                                    2.5 + kEdge);
-        const rt::Rect bubble = grown({l.bx, l.by, l.bw, l.bh + 5}, 2 + kEdge);
-        const rt::Rect head = grown({l.ex - 18, l.ey - 18, 36, 36}, kEdge);
-        for (size_t i = 0; i < cells_.size(); ++i) {
-            const int col = static_cast<int>(i) % kColumns, row = static_cast<int>(i) / kColumns;
-            const rt::Rect cell{kLeft + col * kCell, kTop + row * kCell, kCell, kCell};
-            // The parts that reach the cell, and where they stand: the cell is drawn with these alone, so
-            // that its pixels follow from its key.
-            unsigned parts = 0;
-            std::vector<double> key;
-            if (meets(spot, cell)) {
-                parts |= kSpotlight;
-                key.insert(key.end(), {kSpotlight, l.panel ? 1.0 : 0.0, l.tx, l.ty, l.ring});
+        for (Block& b : blocks_) {
+            const CaptionReach& r = b.reach[static_cast<size_t>(page)];
+            auto look = std::find_if(b.looks.begin(), b.looks.end(), [&](const Look& k) { return k.key == r.key; });
+            if (look == b.looks.end()) {
+                if (!arts[r.parts]) arts[r.parts] = captionArt(l, r.parts);
+                b.looks.push_back({r.key, cellOf(arts[r.parts], b.rect)});
+                look = std::prev(b.looks.end());
+                b.slot->addChild(look->shape);
             }
-            if (meets(bubble, cell)) {
-                parts |= kBubble;
-                key.insert(key.end(), {kBubble, l.by});
-            }
-            if (meets(head, cell) || segmentMeets(l.sx, l.sy, l.ex, l.ey, grown(cell, 3 + kEdge))) {
-                parts |= kArrow;
-                key.insert(key.end(), {kArrow, l.sx, l.sy, l.ex, l.ey});
-            }
-            Cell& c = cells_[i];
-            auto look = std::find_if(c.looks.begin(), c.looks.end(), [&](const Look& k) { return k.key == key; });
-            if (look == c.looks.end()) {
-                if (!arts[parts]) arts[parts] = captionArt(l, parts);
-                c.looks.push_back({std::move(key), cellOf(arts[parts], cell)});
-                look = std::prev(c.looks.end());
-                c.slot->addChild(look->shape);
-            }
-            for (const Look& k : c.looks) k.shape->visible = &k == &*look;
+            for (const Look& k : b.looks) k.shape->visible = &k == &*look;
         }
     }
 
@@ -313,11 +366,13 @@ private:
         std::vector<double> key;
         rt::ShapePtr shape;
     };
-    struct Cell {
+    struct Block {
+        rt::Rect rect;
+        std::vector<CaptionReach> reach;  // on each page
         std::shared_ptr<rt::Container> slot;
         std::vector<Look> looks;
     };
-    std::vector<Cell> cells_;
+    std::vector<Block> blocks_;
     int page_ = -1;
 };
 
