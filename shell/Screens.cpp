@@ -285,6 +285,7 @@ public:
     static constexpr int kColumns = 31, kRows = 21;
 
     HelpCaption() {
+        name = kHelpCaptionName;
         mouseEnabled = false;
         mouseChildren = false;
         const size_t pages = content::kHelpPages.size();
@@ -439,6 +440,11 @@ private:
 };
 
 }  // namespace
+
+rt::DisplayObjectPtr helpCaptionWhole(int page) {
+    if (page < 0 || static_cast<size_t>(page) >= content::kHelpPages.size()) return nullptr;
+    return captionArt(captionLayout(content::kHelpPages[static_cast<size_t>(page)]), kSpotlight | kBubble | kArrow);
+}
 
 void placeBelowTexts(rt::Clip& root) {
     root.place(kIntroFirst, kIntroLast, [] { return std::make_shared<IntroArt>(); });

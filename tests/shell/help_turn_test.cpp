@@ -1,5 +1,6 @@
-// Turning the help pages: whatever page a turn comes from, a page shows what it shows when it is the first
-// one shown, and a turn draws again only the little of the frame that changes.
+// Turning the help pages: the caption, drawn in pieces, shows each page's caption as drawn whole; whatever
+// page a turn comes from, a page shows what it shows when it is the first one shown; and a turn draws again
+// only the little of the frame that changes.
 #include <gtest/gtest.h>
 
 #include "tests/shell/player_fixture.h"
@@ -94,6 +95,38 @@ TEST_F(HelpTurn, APageShowsWhatItShowsFirstWhateverPageTheTurnComesFrom) {
                 const rt::FrameDifference r = rt::compareFrames(renderer().buffer(), firstHand(page));
                 EXPECT_LE(r.most, rt::kRedrawTolerance) << "first at " << r.x << "," << r.y;
             }
+        }
+        stage().removeChild(root.get());
+        root.reset();
+    }
+}
+
+TEST_F(HelpTurn, TheCaptionShowsWhatThePagesCaptionDrawnWholeShows) {
+    // Drawn in pieces, the caption's antialiased edges may round a few steps apart from the whole; a part
+    // missing from a piece (a spotlight, an arrow, the bubble) changes pixels by far more.
+    constexpr int kPieceTolerance = 16;
+    for (double scale : {1.0, 2.0}) {
+        setScale(scale);
+        root = std::make_shared<RootClip>();
+        stage().addChild(root);
+        for (int page = 1; page <= kPages; ++page) {
+            SCOPED_TRACE("page " + std::to_string(page) + " at scale " + std::to_string(static_cast<int>(scale)));
+            turnTo(page);
+            rt::DisplayObject* caption = root->childByName(shell::screens::kHelpCaptionName);
+            ASSERT_NE(caption, nullptr);
+            cairo_surface_t* pieces = frame();
+            renderer().renderFresh(stage(), pieces);
+            caption->visible = false;
+            rt::DisplayObjectPtr whole = shell::screens::helpCaptionWhole(page - 1);
+            root->addChildAt(whole, static_cast<size_t>(root->childIndex(caption)) + 1);
+            cairo_surface_t* drawnWhole = frame();
+            renderer().renderFresh(stage(), drawnWhole);
+            root->removeChild(whole.get());
+            caption->visible = true;
+            const rt::FrameDifference d = rt::compareFrames(pieces, drawnWhole);
+            cairo_surface_destroy(pieces);
+            cairo_surface_destroy(drawnWhole);
+            EXPECT_LE(d.most, kPieceTolerance) << "first at " << d.x << "," << d.y;
         }
         stage().removeChild(root.get());
         root.reset();
