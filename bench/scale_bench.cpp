@@ -18,6 +18,7 @@
 #include "runtime/anim/Tween.h"
 #include "runtime/display/Renderer.h"
 #include "runtime/host/FrameLoop.h"
+#include "runtime/text/Layout.h"
 #include "shell/App.h"
 #include "shell/RootClip.h"
 #include "shell/Symbols.h"
@@ -169,6 +170,7 @@ void BM_HelpPageTurn(benchmark::State& state) {
     const rt::Point forward = centre("bac"), back = centre("nex");
     constexpr int kPages = 4;
     const double composed = composedPixels(s.renderer.stats());
+    const size_t layouts = rt::textCacheStats().layouts;
     int turns = 0;
     measure(state, s, "help", 2 * kPages, [&](int at) {
         const rt::Point p = at < kPages ? forward : back;
@@ -178,8 +180,22 @@ void BM_HelpPageTurn(benchmark::State& state) {
     });
     state.counters["frame_px"] = static_cast<double>(s.renderer.pixelWidth()) * s.renderer.pixelHeight();
     state.counters["composed_px_per_tick"] = (composedPixels(s.renderer.stats()) - composed) / std::max(1, turns);
+    state.counters["texts_laid_out_per_tick"] =
+        static_cast<double>(rt::textCacheStats().layouts - layouts) / std::max(1, turns);
 }
 BENCHMARK(BM_HelpPageTurn)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// The reference for a turn: the whole frame of a help page (the third, amid those the turns go through)
+// drawn afresh each tick.
+void BM_HelpPageRedraw(benchmark::State& state) {
+    Screen s(static_cast<double>(state.range(0)));
+    s.tick(101);
+    if (!s.tap("btns.eng_btn") || !s.tap("bac") || !s.tap("bac")) return state.SkipWithError("the help pages were not reached");
+    s.tick(10);
+    measure(state, s, "help_redraw", 2, [&](int) { s.renderer.invalidate(); });
+    state.counters["frame_px"] = static_cast<double>(s.renderer.pixelWidth()) * s.renderer.pixelHeight();
+}
+BENCHMARK(BM_HelpPageRedraw)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -108,73 +108,274 @@ rt::DisplayObjectPtr panelPicture() {
 // stands, so that it never covers what a page explains.
 constexpr double kPagerY = 322, kPagerLeft = 230, kPagerRight = 730, kPagerHeight = 56;
 
-// A speech bubble with the page's sentence, and an arrow to the control it explains, which stands in a
-// spotlight cut out of the dimmed picture.
-rt::DisplayObjectPtr helpCaption(const content::HelpPage& page) {
-    auto box = rt::make<rt::Container>();
-    box->mouseEnabled = false;
-    box->mouseChildren = false;
-    const bool panel = std::string(page.control) == "scrollmc";
-    double tx = 480, ty = 300;
+// Where a help page's caption stands: the control it explains in a spotlight cut out of the dimmed
+// picture, a speech bubble with the page's sentence, and an arrow from the bubble to the control.
+struct CaptionLayout {
+    bool panel = false;  // the translation panel, framed, in place of a round control
+    double tx = 480, ty = 300, ring = 40;
+    rt::Rect panelRect;
+    double bx = 120, by = 72, bw = 720, bh = 64;
+    double sx = 0, sy = 0, ex = 0, ey = 0;  // the arrow, from the bubble to the control's outline
+};
+
+CaptionLayout captionLayout(const content::HelpPage& page) {
+    CaptionLayout l;
+    l.panel = std::string(page.control) == "scrollmc";
     if (const Control* c = control(page.control)) {
-        tx = c->x;
-        ty = c->y;
+        l.tx = c->x;
+        l.ty = c->y;
     } else {  // the translation panel: the arrow comes down beside the pager's strip
-        tx = (kPagerLeft + kPanelX) / 2;
-        ty = kPanelY + 40;
+        l.tx = (kPagerLeft + kPanelX) / 2;
+        l.ty = kPanelY + 40;
     }
     // The bubble stands where it hides least of the picture: over the translation panel for the controls
     // below it, between the heading and the verse for the rest.
-    const bool below = ty > 500;
-    const double bw = 720, bh = 64;
-    const double bx = 120, by = below ? 400 : 72;
-    const double ring = ty < 100 ? 34 : 40;
-    const rt::Rect panelRect{kPanelX - 4, kPanelY - 4, IPhoneScroll::kWidth * IPhoneScroll::kScale + 8,
-                             IPhoneScroll::kHeight * IPhoneScroll::kScale + 8};
+    l.by = l.ty > 500 ? 400 : 72;
+    l.ring = l.ty < 100 ? 34 : 40;
+    l.panelRect = {kPanelX - 4, kPanelY - 4, IPhoneScroll::kWidth * IPhoneScroll::kScale + 8,
+                   IPhoneScroll::kHeight * IPhoneScroll::kScale + 8};
+    l.sx = std::clamp(l.tx, l.bx + 40, l.bx + l.bw - 40);
+    l.sy = l.ty > l.by ? l.by + l.bh : l.by;
+    const double dx = l.tx - l.sx, dy = l.ty - l.sy, len = std::hypot(dx, dy);
+    l.ex = l.tx - dx / len * (l.ring + 4);
+    l.ey = l.ty - dy / len * (l.ring + 4);
+    return l;
+}
+
+// Parts of a caption's art.
+enum CaptionPart : unsigned { kSpotlight = 1, kBubble = 2, kArrow = 4 };
+
+// The caption's art over the whole stage, with the `parts` named: the dimming (with its spotlight cut out and
+// the control's outline), the bubble and its shadow, the arrow.
+rt::ShapePtr captionArt(const CaptionLayout& l, unsigned parts) {
     // The explained control's outline: the ring around a button, the frame around the panel.
     auto outline = [=](cairo_t* cr) {
         cairo_new_sub_path(cr);
-        if (panel) cairo_rectangle(cr, panelRect.x, panelRect.y, panelRect.width, panelRect.height);
-        else cairo_arc(cr, tx, ty, ring, 0, 2 * M_PI);
+        if (l.panel) cairo_rectangle(cr, l.panelRect.x, l.panelRect.y, l.panelRect.width, l.panelRect.height);
+        else cairo_arc(cr, l.tx, l.ty, l.ring, 0, 2 * M_PI);
     };
-    box->addChild(a::decoration([=](rt::Shape& s) {
+    const bool spot = parts & kSpotlight, arrow = parts & kArrow;
+    return a::decoration([=](rt::Shape& s) {
         s.custom({0, 0, 960, 640}, [=](cairo_t* cr) {
             cairo_save(cr);
             cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
             cairo_rectangle(cr, 0, 0, 960, 640);
-            outline(cr);
+            if (spot) outline(cr);
             cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
             cairo_fill(cr);
             cairo_restore(cr);
         });
-        s.roundRect(bx, by + 5, bw, bh, 18, Paint::solid(rt::rgba(0x000000, 0.3)));
-        s.roundRect(bx, by, bw, bh, 18, Paint::solid(a::kCream).withStroke(a::kSaffron, 4));
-        // The arrow runs from the bubble to the control and ends at its outline.
-        double sx = std::clamp(tx, bx + 40, bx + bw - 40), sy = ty > by ? by + bh : by;
-        double dx = tx - sx, dy = ty - sy, len = std::hypot(dx, dy);
-        double ex = tx - dx / len * (ring + 4), ey = ty - dy / len * (ring + 4);
+        if (parts & kBubble) {
+            s.roundRect(l.bx, l.by + 5, l.bw, l.bh, 18, Paint::solid(rt::rgba(0x000000, 0.3)));
+            s.roundRect(l.bx, l.by, l.bw, l.bh, 18, Paint::solid(a::kCream).withStroke(a::kSaffron, 4));
+        }
+        if (!spot && !arrow) return;
         s.custom({0, 0, 960, 640}, [=](cairo_t* cr) {
             rt::setSource(cr, a::kGold);
-            cairo_set_line_width(cr, 6);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_move_to(cr, sx, sy);
-            cairo_line_to(cr, ex, ey);
-            cairo_stroke(cr);
-            double ang = std::atan2(ey - sy, ex - sx);
-            cairo_move_to(cr, ex + 4 * std::cos(ang), ey + 4 * std::sin(ang));
-            cairo_line_to(cr, ex - 18 * std::cos(ang - 0.5), ey - 18 * std::sin(ang - 0.5));
-            cairo_line_to(cr, ex - 18 * std::cos(ang + 0.5), ey - 18 * std::sin(ang + 0.5));
-            cairo_close_path(cr);
-            cairo_fill(cr);
-            cairo_set_line_width(cr, 5);
-            outline(cr);
-            cairo_stroke(cr);
+            if (arrow) {
+                cairo_set_line_width(cr, 6);
+                cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                cairo_move_to(cr, l.sx, l.sy);
+                cairo_line_to(cr, l.ex, l.ey);
+                cairo_stroke(cr);
+                double ang = std::atan2(l.ey - l.sy, l.ex - l.sx);
+                cairo_move_to(cr, l.ex + 4 * std::cos(ang), l.ey + 4 * std::sin(ang));
+                cairo_line_to(cr, l.ex - 18 * std::cos(ang - 0.5), l.ey - 18 * std::sin(ang - 0.5));
+                cairo_line_to(cr, l.ex - 18 * std::cos(ang + 0.5), l.ey - 18 * std::sin(ang + 0.5));
+                cairo_close_path(cr);
+                cairo_fill(cr);
+            }
+            if (spot) {
+                cairo_set_line_width(cr, 5);
+                outline(cr);
+                cairo_stroke(cr);
+            }
         });
-    }));
-    box->addChild(a::label(page.sentence, bx + 16, by + 6, bw - 32, bh - 12, "Arial", 21, a::kInk, true,
-                           rt::TextAlign::Center, true));
-    return box;
+    });
 }
+
+// Whether the segment from (x0, y0) to (x1, y1) meets `r`.
+bool segmentMeets(double x0, double y0, double x1, double y1, const rt::Rect& r) {
+    double t0 = 0, t1 = 1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - r.x, r.x + r.width - x0, y0 - r.y, r.y + r.height - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+        } else if (p[i] < 0) {
+            t0 = std::max(t0, q[i] / p[i]);
+        } else {
+            t1 = std::min(t1, q[i] / p[i]);
+        }
+    }
+    return t0 <= t1;
+}
+
+bool meets(const rt::Rect& a, const rt::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+rt::Rect grown(const rt::Rect& r, double by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
+
+// The caption's art clipped to `cell`, whose edges fall on whole device pixels, found alike by the two cells
+// that share one: the cells meet with no seam and no overlap at any scale.
+rt::ShapePtr cellOf(std::shared_ptr<const rt::Shape> art, const rt::Rect& cell) {
+    auto s = rt::make<rt::Shape>();
+    s->mouseEnabled = false;
+    s->custom(cell, [art = std::move(art), cell](cairo_t* cr) {
+        cairo_save(cr);
+        double x0 = cell.x, y0 = cell.y, x1 = cell.x + cell.width, y1 = cell.y + cell.height;
+        cairo_user_to_device(cr, &x0, &y0);
+        cairo_user_to_device(cr, &x1, &y1);
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        cairo_identity_matrix(cr);
+        x0 = std::round(x0), y0 = std::round(y0), x1 = std::round(x1), y1 = std::round(y1);
+        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+        cairo_set_matrix(cr, &m);
+        cairo_clip(cr);
+        rt::RenderContext rc{cr};
+        art->render(rc);
+        cairo_restore(cr);
+    });
+    return s;
+}
+
+// What of a page's caption reaches a part of the stage, and where it stands: a part drawn with these alone
+// shows what the whole caption shows there.
+struct CaptionReach {
+    unsigned parts = 0;
+    std::vector<double> key;
+};
+
+CaptionReach reachOf(const CaptionLayout& l, const rt::Rect& r) {
+    // With room for the strokes and the antialiased edges.
+    constexpr double kEdge = 2;
+    const rt::Rect spot = grown(l.panel ? l.panelRect : rt::Rect{l.tx - l.ring, l.ty - l.ring, 2 * l.ring, 2 * l.ring},
+                                2.5 + kEdge);
+    const rt::Rect bubble = grown({l.bx, l.by, l.bw, l.bh + 5}, 2 + kEdge);
+    const rt::Rect head = grown({l.ex - 18, l.ey - 18, 36, 36}, kEdge);
+    CaptionReach c;
+    if (meets(spot, r)) {
+        c.parts |= kSpotlight;
+        c.key.insert(c.key.end(), {kSpotlight, l.panel ? 1.0 : 0.0, l.tx, l.ty, l.ring});
+    }
+    if (meets(bubble, r)) {
+        c.parts |= kBubble;
+        c.key.insert(c.key.end(), {kBubble, l.by});
+    }
+    if (meets(head, r) || segmentMeets(l.sx, l.sy, l.ex, l.ey, grown(r, 3 + kEdge))) {
+        c.parts |= kArrow;
+        c.key.insert(c.key.end(), {kArrow, l.sx, l.sy, l.ex, l.ey});
+    }
+    return c;
+}
+
+// The help pages' caption, one object over all of them, drawn in blocks of the stage, each the caption's art
+// clipped to it. A turn changes only the blocks where the two pages' captions can differ (the spotlights,
+// the arrows, a bubble that moved): the others, most of the dimming, stay as they are in the frame. Each
+// block keeps the looks it has shown, one shown at a time, so that a page shown again finds its rasters made.
+class HelpCaption : public rt::Container {
+public:
+    // The blocks are made of square cells on a grid that falls so that the spotlight of each control of the
+    // bottom row (its ring and stroke, 87 units across) fills 3 x 3 whole cells; cells that every page draws
+    // alike are joined into one block, so that few objects are drawn and few rectangles damaged.
+    static constexpr double kCell = 32, kLeft = 4 - kCell, kTop = 24 - kCell;
+    static constexpr int kColumns = 31, kRows = 21;
+
+    HelpCaption() {
+        name = kHelpCaptionName;
+        mouseEnabled = false;
+        mouseChildren = false;
+        const size_t pages = content::kHelpPages.size();
+        std::vector<CaptionLayout> layouts;
+        for (const auto& p : content::kHelpPages) layouts.push_back(captionLayout(p));
+        // Each cell's reach on every page, in page order.
+        std::vector<std::vector<CaptionReach>> reach(static_cast<size_t>(kColumns * kRows));
+        for (int row = 0; row < kRows; ++row)
+            for (int col = 0; col < kColumns; ++col) {
+                const rt::Rect cell{kLeft + col * kCell, kTop + row * kCell, kCell, kCell};
+                auto& r = reach[static_cast<size_t>(row * kColumns + col)];
+                for (size_t page = 0; page < pages; ++page) r.push_back(reachOf(layouts[page], cell));
+            }
+        auto same = [&](size_t i, size_t j) {
+            for (size_t page = 0; page < pages; ++page)
+                if (reach[i][page].key != reach[j][page].key) return false;
+            return true;
+        };
+        // Runs of alike cells along each row, then runs of the rows below that span the same columns alike.
+        struct Run {
+            int col0, col1, row0, row1;  // cells [col0, col1) x [row0, row1)
+        };
+        std::vector<Run> open, done;
+        for (int row = 0; row < kRows; ++row) {
+            std::vector<Run> next;
+            for (int col = 0; col < kColumns;) {
+                int end = col + 1;
+                const size_t first = static_cast<size_t>(row * kColumns + col);
+                while (end < kColumns && same(first, static_cast<size_t>(row * kColumns + end))) ++end;
+                Run run{col, end, row, row + 1};
+                auto above = std::find_if(open.begin(), open.end(), [&](const Run& o) {
+                    return o.col0 == run.col0 && o.col1 == run.col1 &&
+                           same(static_cast<size_t>(o.row0 * kColumns + o.col0), first);
+                });
+                if (above != open.end()) {
+                    run.row0 = above->row0;
+                    open.erase(above);
+                }
+                next.push_back(run);
+                col = end;
+            }
+            done.insert(done.end(), open.begin(), open.end());
+            open = std::move(next);
+        }
+        done.insert(done.end(), open.begin(), open.end());
+        for (const Run& run : done) {
+            Block b;
+            b.rect = {kLeft + run.col0 * kCell, kTop + run.row0 * kCell, (run.col1 - run.col0) * kCell,
+                      (run.row1 - run.row0) * kCell};
+            b.reach = reach[static_cast<size_t>(run.row0 * kColumns + run.col0)];
+            b.slot = rt::make<rt::Container>();
+            b.slot->mouseEnabled = false;
+            addChild(b.slot);
+            blocks_.push_back(std::move(b));
+        }
+    }
+
+    void show(int page) {
+        if (page == page_ || page < 0 || static_cast<size_t>(page) >= content::kHelpPages.size()) return;
+        page_ = page;
+        const CaptionLayout l = captionLayout(content::kHelpPages[static_cast<size_t>(page)]);
+        // The art of each set of parts, made as a block first needs it.
+        std::shared_ptr<const rt::Shape> arts[8];
+        for (Block& b : blocks_) {
+            const CaptionReach& r = b.reach[static_cast<size_t>(page)];
+            auto look = std::find_if(b.looks.begin(), b.looks.end(), [&](const Look& k) { return k.key == r.key; });
+            if (look == b.looks.end()) {
+                if (!arts[r.parts]) arts[r.parts] = captionArt(l, r.parts);
+                b.looks.push_back({r.key, cellOf(arts[r.parts], b.rect)});
+                look = std::prev(b.looks.end());
+                b.slot->addChild(look->shape);
+            }
+            for (const Look& k : b.looks) k.shape->visible = &k == &*look;
+        }
+    }
+
+private:
+    struct Look {
+        std::vector<double> key;
+        rt::ShapePtr shape;
+    };
+    struct Block {
+        rt::Rect rect;
+        std::vector<CaptionReach> reach;  // on each page
+        std::shared_ptr<rt::Container> slot;
+        std::vector<Look> looks;
+    };
+    std::vector<Block> blocks_;
+    int page_ = -1;
+};
 
 // The help pager: `bac` steps forward and `nex` back; their inner objects take the tap.
 rt::DisplayObjectPtr pagerButton(const std::string& name, double cx, const a::Icon& icon) {
@@ -240,6 +441,11 @@ private:
 
 }  // namespace
 
+rt::DisplayObjectPtr helpCaptionWhole(int page) {
+    if (page < 0 || static_cast<size_t>(page) >= content::kHelpPages.size()) return nullptr;
+    return captionArt(captionLayout(content::kHelpPages[static_cast<size_t>(page)]), kSpotlight | kBubble | kArrow);
+}
+
 void placeBelowTexts(rt::Clip& root) {
     root.place(kIntroFirst, kIntroLast, [] { return std::make_shared<IntroArt>(); });
     // Language choice, help pages, index and player share the backdrop; each visit gives fresh objects.
@@ -289,9 +495,23 @@ void placeAboveTexts(rt::Clip& root) {
         return btns;
     });
     // Help pages: a caption per page, then the pager with the page number and Skip over all of them.
+    // The caption stays over all the pages; each page's sentence, arriving, shows the caption for its page.
+    auto caption = std::make_shared<std::weak_ptr<HelpCaption>>();
+    root.place(kHelpFirst, kHelpLast, [caption] {
+        auto c = std::make_shared<HelpCaption>();
+        *caption = c;
+        return c;
+    });
     for (int page = 0; page < 11; ++page) {
-        root.place(kHelpFirst + page, kHelpFirst + page,
-                   [page] { return helpCaption(content::kHelpPages[static_cast<size_t>(page)]); });
+        root.place(kHelpFirst + page, kHelpFirst + page, [caption, page] {
+            const content::HelpPage& p = content::kHelpPages[static_cast<size_t>(page)];
+            if (auto c = caption->lock()) c->show(page);
+            const CaptionLayout l = captionLayout(p);
+            auto t = a::label(p.sentence, l.bx + 16, l.by + 6, l.bw - 32, l.bh - 12, "Arial", 21, a::kInk, true,
+                              rt::TextAlign::Center, true);
+            t->mouseEnabled = false;
+            return t;
+        });
     }
     root.place(kHelpFirst, kHelpLast, [] {
         return a::decoration([](rt::Shape& s) {

@@ -17,6 +17,12 @@ inline constexpr int kPlayerFirst = 115, kPlayerLast = 116;
 inline constexpr double kHolderX = 480, kHolderY = 222;
 inline constexpr double kPanelX = 30, kPanelY = 358;
 
+// The help pages' caption (the dimmed picture with its spotlight, the bubble, the arrow) is one object
+// across the pages, named so; helpCaptionWhole(page) is the caption of that page (from 0) drawn in one
+// piece, the picture the object shows on it.
+inline constexpr const char* kHelpCaptionName = "help_caption";
+rt::DisplayObjectPtr helpCaptionWhole(int page);
+
 // Backgrounds and what lies under the rich text that the root clip places itself.
 void placeBelowTexts(rt::Clip& root);
 // Everything above it: help page captions and pager, the index screen, the player's controls.
