@@ -13,6 +13,7 @@
 #include <list>
 #include <unordered_map>
 
+#include "runtime/display/Coverage.h"
 #include "runtime/display/Renderer.h"
 #include "runtime/text/RichText.h"
 #include "runtime/text/Fonts.h"
@@ -264,6 +265,12 @@ std::shared_ptr<Raster> rasterise(const TextLook& look, double scale) {
     pango_cairo_show_layout(cr, laid.layout);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
+    if (const Coverage c = coverageOf(surface); c.mask) {
+        cairo_surface_destroy(surface);
+        surface = c.mask;
+        r->coverage = true;
+        r->colour = c.argb;
+    }
     r->surface = surface;
     r->bytes = static_cast<size_t>(cairo_image_surface_get_stride(surface)) * static_cast<size_t>(r->pixelHeight);
     return r;
@@ -469,11 +476,21 @@ void drawRaster(cairo_t* cr, const Raster& r) {
         // Pixel for pixel, with the box origin snapped to the pixel grid.
         double ox = std::round(m.x0) + r.dx, oy = std::round(m.y0) + r.dy;
         cairo_identity_matrix(cr);
+        if (r.coverage) {
+            drawCoverage(cr, {r.surface, r.colour}, ox, oy, 1, CAIRO_FILTER_NEAREST);
+            cairo_restore(cr);
+            return;
+        }
         cairo_set_source_surface(cr, r.surface, ox, oy);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_rectangle(cr, ox, oy, r.pixelWidth, r.pixelHeight);
     } else {
         cairo_scale(cr, 1 / r.scale, 1 / r.scale);
+        if (r.coverage) {
+            drawCoverage(cr, {r.surface, r.colour}, r.dx, r.dy, 1, CAIRO_FILTER_GOOD);
+            cairo_restore(cr);
+            return;
+        }
         cairo_set_source_surface(cr, r.surface, r.dx, r.dy);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_rectangle(cr, r.dx, r.dy, r.pixelWidth, r.pixelHeight);

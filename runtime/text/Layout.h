@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <pango/pango.h>
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -66,6 +67,10 @@ struct Raster {
     ~Raster();
 
     cairo_surface_t* surface = nullptr;  // null when nothing is drawn (empty text)
+    // A text of one colour keeps only its coverage: surface is then an A8 mask of `colour`
+    // (premultiplied).
+    bool coverage = false;
+    uint32_t colour = 0;
     int dx = 0, dy = 0, pixelWidth = 0, pixelHeight = 0;
     double scale = 1;
     Metrics metrics;
