@@ -663,6 +663,7 @@ void Renderer::release() {
         aside_ = nullptr;
     }
     if (freed) returnFreedMemory();
+    else returnFreedMemoryAtRest();  // what the screen's drawing freed on the way
 }
 
 const std::vector<PixelRect>& Renderer::render(Stage& stage) {
