@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "runtime/Runtime.h"
+#include "runtime/text/Layout.h"
 #include "runtime/util/Memory.h"
 
 namespace rt {
@@ -662,7 +664,10 @@ void Renderer::release() {
         cairo_surface_destroy(aside_);
         aside_ = nullptr;
     }
-    if (freed) returnFreedMemory();
+    // The fonts of the texts laid out on the way, as well.
+    Runtime* rt = Runtime::active();
+    const bool fonts = rt && &rt->renderer() == this && rt->textCache().rest();
+    if (freed || fonts) returnFreedMemory();
     else returnFreedMemoryAtRest();  // what the screen's drawing freed on the way
 }
 

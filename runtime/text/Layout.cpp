@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-font.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cmath>
@@ -428,6 +429,7 @@ std::shared_ptr<const Raster> TextCache::rasterFor(const TextLook& look, double 
     }
     std::shared_ptr<const Raster> r = rasterise(look, scale);
     ++stats_.layouts;
+    ++laidSinceFonts_;
     // A text whose scale changes tick by tick (a title growing into place) needs its latest rasters only.
     const size_t lookBytes = key.size() - sizeof scale;
     size_t sameLook = 0;
@@ -453,10 +455,19 @@ Metrics TextCache::metricsFor(const TextLook& look, double scale) {
     }
     const Metrics m = measure(look, scale);
     ++stats_.measures;
+    ++laidSinceFonts_;
     measuredOrder_.push_front({key, m});
     measuredIndex_.emplace(std::move(key), measuredOrder_.begin());
     trim();
     return m;
+}
+
+bool TextCache::rest() {
+    if (laidSinceFonts_ < kFontsRenewedAfter) return false;
+    laidSinceFonts_ = 0;
+    // The laid-out texts are kept as rasters and sizes: no layout of them needs its fonts again.
+    pango_fc_font_map_cache_clear(PANGO_FC_FONT_MAP(fontMap()));
+    return true;
 }
 
 double pixelScale(cairo_t* cr) {

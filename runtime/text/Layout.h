@@ -93,6 +93,10 @@ public:
     void resetStats() { stats_ = {}; }
     void clear();
     void setLimits(size_t maxEntries, size_t maxBytes);
+    // For a screen come to rest: once many texts were laid out since the last time, the fonts they were
+    // made in (one for each size and scale, many of them tried once by a fitting search) are let go; those
+    // still in use are made again when next needed. True when they went.
+    bool rest();
 
     // What the screens show at one pixel per unit plus a verse about to come: the player's texts with
     // the next verse's lines and highlights take about 2.5 MB, the index's 1 MB.
@@ -109,6 +113,8 @@ private:
         Metrics metrics;
     };
     static constexpr size_t kMeasuredKept = 64;
+    // Texts laid out (drawn or measured) after which the fonts are let go at the next rest.
+    static constexpr size_t kFontsRenewedAfter = 32;
     static constexpr size_t kScalesPerText = 2;
     // Evicted pixels handed back to the system once they come to this much.
     static constexpr size_t kReturnAfter = 1u << 20;
@@ -121,6 +127,7 @@ private:
     std::list<Measured> measuredOrder_;
     std::unordered_map<std::string, std::list<Measured>::iterator> measuredIndex_;
     size_t bytes_ = 0, released_ = 0;
+    size_t laidSinceFonts_ = 0;
     size_t maxEntries_ = kDefaultEntries, maxBytes_ = kDefaultBytes;
     TextCacheStats stats_;
     unsigned generation_ = 0;
