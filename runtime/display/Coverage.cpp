@@ -24,10 +24,10 @@ Coverage coverageOf(cairo_surface_t* pixels) {
     const unsigned char* data = cairo_image_surface_get_data(pixels);
     if (!data || w <= 0 || h <= 0) return {};
     auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride); };
-    // The colour is that of the most opaque pixel, which art of one colour has wherever it covers a whole
-    // pixel (inside a fill, a glyph's stem).
+    // The colour is that of the most opaque pixel (the first opaque one will do), which art of one colour
+    // has wherever it covers a whole pixel (inside a fill, a glyph's stem).
     uint32_t colour = 0;
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < h && (colour >> 24) < 255; ++y) {
         const uint32_t* r = row(y);
         for (int x = 0; x < w; ++x)
             if ((r[x] >> 24) > (colour >> 24)) colour = r[x];

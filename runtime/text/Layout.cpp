@@ -462,11 +462,32 @@ Metrics TextCache::metricsFor(const TextLook& look, double scale) {
     return m;
 }
 
+namespace {
+// Cairo keeps the last fonts let go (each with the images and sizes of the glyphs it drew) in case they come
+// again, and lets one go only as another comes in: fonts of nothing, made and dropped at as many sizes,
+// push them out.
+void pushOutHeldFonts() {
+    constexpr int kHeldFonts = 256;  // as many as cairo holds
+    cairo_font_face_t* none = cairo_user_font_face_create();
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    for (int i = 1; i <= kHeldFonts; ++i) {
+        cairo_matrix_t size;
+        cairo_matrix_init_scale(&size, i, i);
+        cairo_scaled_font_destroy(cairo_scaled_font_create(none, &size, &identity, options));
+    }
+    cairo_font_options_destroy(options);
+    cairo_font_face_destroy(none);
+}
+}  // namespace
+
 bool TextCache::rest() {
     if (laidSinceFonts_ < kFontsRenewedAfter) return false;
     laidSinceFonts_ = 0;
     // The laid-out texts are kept as rasters and sizes: no layout of them needs its fonts again.
     pango_fc_font_map_cache_clear(PANGO_FC_FONT_MAP(fontMap()));
+    pushOutHeldFonts();
     return true;
 }
 

@@ -102,6 +102,8 @@ public:
     // the next verse's lines and highlights take about 2.5 MB, the index's 1 MB.
     static constexpr size_t kDefaultBytes = 3u << 20;
     static constexpr size_t kDefaultEntries = 400;
+    // Texts laid out (drawn or measured) after which the fonts are let go at the next rest.
+    static constexpr size_t kFontsRenewedAfter = 64;
 
 private:
     struct Item {
@@ -113,8 +115,7 @@ private:
         Metrics metrics;
     };
     static constexpr size_t kMeasuredKept = 64;
-    // Texts laid out (drawn or measured) after which the fonts are let go at the next rest.
-    static constexpr size_t kFontsRenewedAfter = 32;
+
     static constexpr size_t kScalesPerText = 2;
     // Evicted pixels handed back to the system once they come to this much.
     static constexpr size_t kReturnAfter = 1u << 20;
