@@ -33,7 +33,35 @@ Coverage coverageOf(cairo_surface_t* pixels) {
             if ((r[x] >> 24) > (colour >> 24)) colour = r[x];
     }
     const uint32_t ca = colour >> 24, cr = (colour >> 16) & 255, cg = (colour >> 8) & 255, cb = colour & 255;
-    auto covered = [&](uint32_t m) { return (times(ca, m) << 24) | (times(cr, m) << 16) | (times(cg, m) << 8) | times(cb, m); };
+    // The pixel each coverage gives, and for each alpha the coverages that give it (a faint colour gives one
+    // alpha to several; the colour channels tell them apart).
+    uint32_t covered[256];
+    uint8_t first[256];
+    uint16_t count[256] = {};
+    for (uint32_t m = 256; m-- > 0;) {
+        const uint32_t a = times(ca, m);
+        covered[m] = (a << 24) | (times(cr, m) << 16) | (times(cg, m) << 8) | times(cb, m);
+        first[a] = static_cast<uint8_t>(m);
+        ++count[a];
+    }
+    auto coverOf = [&](uint32_t p, uint32_t& m) {
+        const uint32_t a = p >> 24;
+        const uint32_t end = first[a] + count[a];
+        for (m = first[a]; m < end; ++m)
+            if (covered[m] == p) return true;
+        return false;
+    };
+    // Every pixel must be that colour at some coverage, to the level, as the compositor makes and draws it;
+    // most art of more colours shows it within its first rows.
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* r = row(y);
+        uint32_t last = 0, m = 0;  // runs of one value are common (inside a fill, around the art)
+        for (int x = 0; x < w; ++x)
+            if (r[x] != last) {
+                if (!coverOf(r[x], m)) return {};
+                last = r[x];
+            }
+    }
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
     if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(mask);
@@ -42,29 +70,16 @@ Coverage coverageOf(cairo_surface_t* pixels) {
     cairo_surface_flush(mask);
     unsigned char* out = cairo_image_surface_get_data(mask);
     const int outStride = cairo_image_surface_get_stride(mask);
-    // Every pixel must be that colour at some coverage, to the level, as the compositor makes and draws it.
     for (int y = 0; y < h; ++y) {
         const uint32_t* r = row(y);
         unsigned char* o = out + static_cast<std::ptrdiff_t>(y) * outStride;
-        uint32_t last = 0, lastCover = 0;  // runs of one value are common (inside a fill, around the art)
+        uint32_t last = 0, m = 0;
         for (int x = 0; x < w; ++x) {
-            const uint32_t p = r[x];
-            if (p != last || x == 0) {
-                const uint32_t pa = p >> 24;
-                // A faint colour gives one alpha to several coverages; the colour channels tell them apart.
-                const int guess = ca ? static_cast<int>(std::min<uint32_t>(255, (pa * 255 + ca / 2) / ca)) : 0;
-                const int spread = ca ? static_cast<int>(255 / ca) + 2 : 0;
-                int m = std::max(0, guess - spread);
-                const int end = std::min(255, guess + spread);
-                while (m <= end && covered(static_cast<uint32_t>(m)) != p) ++m;
-                if (m > end) {
-                    cairo_surface_destroy(mask);
-                    return {};
-                }
-                last = p;
-                lastCover = static_cast<uint32_t>(m);
+            if (r[x] != last) {
+                coverOf(r[x], m);
+                last = r[x];
             }
-            o[x] = static_cast<unsigned char>(lastCover);
+            o[x] = static_cast<unsigned char>(m);
         }
     }
     cairo_surface_mark_dirty(mask);

@@ -118,13 +118,21 @@ const RasterCache::Tile* RasterCache::tile(Entry& e, size_t i, const DisplayObje
     o.render(inner);
     cairo_destroy(c2);
     cairo_surface_flush(s);
-    // Art of one colour (a glow, a shadow, a dimming veil) keeps only its coverage.
-    if (const Coverage c = coverageOf(s); c.mask) {
+    // Art of one colour (a shadow, a dimming veil, a plain band) keeps only its coverage. Art drawn at a part
+    // of a pixel is moving on the phase grid: its rasters live briefly, and are not worth looking through.
+    const uint64_t art = mixHash(reinterpret_cast<uintptr_t>(e.object), e.content);
+    const bool look = e.fx == 0 && e.fy == 0 && !manyColours_.count(art);
+    const Coverage c = look ? coverageOf(s) : Coverage{};
+    if (c.mask) {
         cairo_surface_destroy(s);
         made = {c.mask, true, c.argb};
         ++stats_.coverages;
     } else {
         made = {s, false, 0};
+        if (look) {
+            if (manyColours_.size() >= kManyColoursKept) manyColours_.clear();
+            manyColours_.insert(art);
+        }
     }
     const size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(made.pixels)) * static_cast<size_t>(t.h);
     e.bytes += bytes;

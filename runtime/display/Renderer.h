@@ -7,6 +7,7 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/display/Coverage.h"
@@ -79,6 +80,10 @@ private:
     // The least recently used go until the rest fit the limit; the newest always stays.
     void evictOverLimit();
     const Tile* tile(Entry& e, size_t i, const DisplayObject& o, const RenderContext& rc);
+    // The art (an object's, at its content stamp) found to hold more than one colour: its other phases and
+    // tiles are not looked through again. Forgotten all at once when it grows past a bound.
+    std::unordered_set<uint64_t> manyColours_;
+    static constexpr size_t kManyColoursKept = 4096;
     Order order_;  // most recently used first
     std::unordered_multimap<const DisplayObject*, Order::iterator> index_;
     size_t bytes_ = 0, maxBytes_ = kLeastBytes;
