@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-font.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <list>
 #include <unordered_map>
 
+#include "runtime/display/Coverage.h"
 #include "runtime/display/Renderer.h"
 #include "runtime/text/RichText.h"
 #include "runtime/text/Fonts.h"
@@ -264,6 +266,12 @@ std::shared_ptr<Raster> rasterise(const TextLook& look, double scale) {
     pango_cairo_show_layout(cr, laid.layout);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
+    if (const Coverage c = coverageOf(surface); c.mask) {
+        cairo_surface_destroy(surface);
+        surface = c.mask;
+        r->coverage = true;
+        r->colour = c.argb;
+    }
     r->surface = surface;
     r->bytes = static_cast<size_t>(cairo_image_surface_get_stride(surface)) * static_cast<size_t>(r->pixelHeight);
     return r;
@@ -421,6 +429,7 @@ std::shared_ptr<const Raster> TextCache::rasterFor(const TextLook& look, double 
     }
     std::shared_ptr<const Raster> r = rasterise(look, scale);
     ++stats_.layouts;
+    ++laidSinceFonts_;
     // A text whose scale changes tick by tick (a title growing into place) needs its latest rasters only.
     const size_t lookBytes = key.size() - sizeof scale;
     size_t sameLook = 0;
@@ -446,10 +455,40 @@ Metrics TextCache::metricsFor(const TextLook& look, double scale) {
     }
     const Metrics m = measure(look, scale);
     ++stats_.measures;
+    ++laidSinceFonts_;
     measuredOrder_.push_front({key, m});
     measuredIndex_.emplace(std::move(key), measuredOrder_.begin());
     trim();
     return m;
+}
+
+namespace {
+// Cairo keeps the last fonts let go (each with the images and sizes of the glyphs it drew) in case they come
+// again, and lets one go only as another comes in: fonts of nothing, made and dropped at as many sizes,
+// push them out.
+void pushOutHeldFonts() {
+    constexpr int kHeldFonts = 256;  // as many as cairo holds
+    cairo_font_face_t* none = cairo_user_font_face_create();
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    for (int i = 1; i <= kHeldFonts; ++i) {
+        cairo_matrix_t size;
+        cairo_matrix_init_scale(&size, i, i);
+        cairo_scaled_font_destroy(cairo_scaled_font_create(none, &size, &identity, options));
+    }
+    cairo_font_options_destroy(options);
+    cairo_font_face_destroy(none);
+}
+}  // namespace
+
+bool TextCache::rest() {
+    if (laidSinceFonts_ < kFontsRenewedAfter) return false;
+    laidSinceFonts_ = 0;
+    // The laid-out texts are kept as rasters and sizes: no layout of them needs its fonts again.
+    pango_fc_font_map_cache_clear(PANGO_FC_FONT_MAP(fontMap()));
+    pushOutHeldFonts();
+    return true;
 }
 
 double pixelScale(cairo_t* cr) {
@@ -469,11 +508,21 @@ void drawRaster(cairo_t* cr, const Raster& r) {
         // Pixel for pixel, with the box origin snapped to the pixel grid.
         double ox = std::round(m.x0) + r.dx, oy = std::round(m.y0) + r.dy;
         cairo_identity_matrix(cr);
+        if (r.coverage) {
+            drawCoverage(cr, {r.surface, r.colour}, ox, oy, 1, CAIRO_FILTER_NEAREST);
+            cairo_restore(cr);
+            return;
+        }
         cairo_set_source_surface(cr, r.surface, ox, oy);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_rectangle(cr, ox, oy, r.pixelWidth, r.pixelHeight);
     } else {
         cairo_scale(cr, 1 / r.scale, 1 / r.scale);
+        if (r.coverage) {
+            drawCoverage(cr, {r.surface, r.colour}, r.dx, r.dy, 1, CAIRO_FILTER_GOOD);
+            cairo_restore(cr);
+            return;
+        }
         cairo_set_source_surface(cr, r.surface, r.dx, r.dy);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_rectangle(cr, r.dx, r.dy, r.pixelWidth, r.pixelHeight);

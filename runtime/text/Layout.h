@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <pango/pango.h>
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -66,6 +67,10 @@ struct Raster {
     ~Raster();
 
     cairo_surface_t* surface = nullptr;  // null when nothing is drawn (empty text)
+    // A text of one colour keeps only its coverage: surface is then an A8 mask of `colour`
+    // (premultiplied).
+    bool coverage = false;
+    uint32_t colour = 0;
     int dx = 0, dy = 0, pixelWidth = 0, pixelHeight = 0;
     double scale = 1;
     Metrics metrics;
@@ -88,11 +93,17 @@ public:
     void resetStats() { stats_ = {}; }
     void clear();
     void setLimits(size_t maxEntries, size_t maxBytes);
+    // For a screen come to rest: once many texts were laid out since the last time, the fonts they were
+    // made in (one for each size and scale, many of them tried once by a fitting search) are let go; those
+    // still in use are made again when next needed. True when they went.
+    bool rest();
 
     // What the screens show at one pixel per unit plus a verse about to come: the player's texts with
     // the next verse's lines and highlights take about 2.5 MB, the index's 1 MB.
     static constexpr size_t kDefaultBytes = 3u << 20;
     static constexpr size_t kDefaultEntries = 400;
+    // Texts laid out (drawn or measured) after which the fonts are let go at the next rest.
+    static constexpr size_t kFontsRenewedAfter = 64;
 
 private:
     struct Item {
@@ -104,6 +115,7 @@ private:
         Metrics metrics;
     };
     static constexpr size_t kMeasuredKept = 64;
+
     static constexpr size_t kScalesPerText = 2;
     // Evicted pixels handed back to the system once they come to this much.
     static constexpr size_t kReturnAfter = 1u << 20;
@@ -116,6 +128,7 @@ private:
     std::list<Measured> measuredOrder_;
     std::unordered_map<std::string, std::list<Measured>::iterator> measuredIndex_;
     size_t bytes_ = 0, released_ = 0;
+    size_t laidSinceFonts_ = 0;
     size_t maxEntries_ = kDefaultEntries, maxBytes_ = kDefaultBytes;
     TextCacheStats stats_;
     unsigned generation_ = 0;
