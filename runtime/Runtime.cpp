@@ -36,6 +36,8 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
     textCache_ = std::make_shared<text::TextCache>();
     images_ = std::make_shared<ImageCache>();
     renderer_ = std::make_shared<Renderer>();
+    // The fonts of the texts laid out on the way are let go once the screen is still.
+    renderer_->setAtRest([texts = textCache_.get()] { return texts->rest(); });
     stores_ = std::make_shared<StoreSet>();
     loop_ = std::make_shared<FrameLoop>(config_.stageWidth, config_.stageHeight, config_.frameRate,
                                         FrameLoop::Parts{*clips_, *enterFrame_, *application_});

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#include "runtime/Runtime.h"
-#include "runtime/text/Layout.h"
 #include "runtime/util/Memory.h"
 
 namespace rt {
@@ -672,10 +670,9 @@ void Renderer::release() {
         cairo_surface_destroy(aside_);
         aside_ = nullptr;
     }
-    // The fonts of the texts laid out on the way, as well.
-    Runtime* rt = Runtime::active();
-    const bool fonts = rt && &rt->renderer() == this && rt->textCache().rest();
-    if (freed || fonts) returnFreedMemory();
+    // What else the screen's owner lets go of at rest (the fonts of the texts laid out on the way).
+    const bool alsoFreed = atRest_ && atRest_();
+    if (freed || alsoFreed) returnFreedMemory();
     else returnFreedMemoryAtRest();  // what the screen's drawing freed on the way
 }
 

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -125,6 +126,9 @@ public:
     void renderFresh(const Stage& stage, cairo_surface_t* into, RasterCache& rasters);
 
     RasterCache& rasters() { return rasters_; }
+    // Called as the screen comes to rest, after the renderer has let go of what it no longer shows, to let go
+    // of more; returns whether it freed anything.
+    void setAtRest(std::function<bool()> letGo) { atRest_ = std::move(letGo); }
 
     struct Stats {
         uint64_t renders = 0;   // renders that drew something
@@ -184,6 +188,7 @@ private:
     std::vector<PixelRect> drawnRects_;
     RasterCache rasters_;
     Stats stats_;
+    std::function<bool()> atRest_;
     std::vector<Departure> departures_;
     bool reordered_ = false;
     // Surfaces that held departed leaves' rasters, kept for the next screen replaced while turns come.
