@@ -74,22 +74,28 @@ Shape& Shape::add(Item item) {
 Shape& Shape::rect(double x, double y, double w, double h, Paint p) {
     Item i{{x, y, w, h}, [=](cairo_t* cr) { cairo_rectangle(cr, x, y, w, h); }, nullptr, std::move(p)};
     i.plain = i.paint.gradient.empty() && !i.paint.stroke;
-    i.opaque = opaqueFill(i.paint) && w > 0 && h > 0;
+    if (opaqueFill(i.paint) && w > 0 && h > 0) i.hides = i.bounds;
     return add(std::move(i));
 }
 
 Shape& Shape::roundRect(double x, double y, double w, double h, double r, Paint p) {
     r = std::min({r, w / 2, h / 2});
-    return add({{x, y, w, h},
-                      [=](cairo_t* cr) {
-                          cairo_new_sub_path(cr);
-                          cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-                          cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-                          cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-                          cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-                          cairo_close_path(cr);
-                      },
-                      nullptr, std::move(p)});
+    Item i{{x, y, w, h},
+           [=](cairo_t* cr) {
+               cairo_new_sub_path(cr);
+               cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+               cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+               cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+               cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+               cairo_close_path(cr);
+           },
+           nullptr, std::move(p)};
+    // Its fill hides all below it between the corners' arcs: the wider of the two bands they leave whole.
+    if (opaqueFill(i.paint) && w > 0 && h > 0) {
+        const Rect across{x, y + r, w, h - 2 * r}, down{x + r, y, w - 2 * r, h};
+        i.hides = across.width * across.height >= down.width * down.height ? across : down;
+    }
+    return add(std::move(i));
 }
 
 Shape& Shape::circle(double cx, double cy, double r, Paint p) {
@@ -135,7 +141,7 @@ Rect Shape::opaqueBounds() const {
     // The largest opaque rectangle: what lies below it there needs no drawing.
     Rect best;
     for (const auto& i : items_)
-        if (i.opaque && i.bounds.width * i.bounds.height > best.width * best.height) best = i.bounds;
+        if (i.hides.width * i.hides.height > best.width * best.height) best = i.hides;
     return best;
 }
 

@@ -72,7 +72,7 @@ private:
         Paint paint;
         Rect ink;            // bounds with the stroke
         bool plain = false;  // an axis-aligned rectangle in one colour: cheaper drawn than copied
-        bool opaque = false;  // a rectangle whose fill hides what is below
+        Rect hides;  // a rectangle its fill covers fully opaque, hiding what is below; empty: none
     };
     Shape& add(Item item);
     std::vector<Item> items_;
@@ -121,7 +121,11 @@ public:
     double width() const;
     double height() const;
     Rect contentBounds() const override { return {0, 0, width(), height()}; }
-    Rect opaqueBounds() const override { return opaque_ ? contentBounds() : Rect{}; }
+    // Drawn scaled or off the pixel grid, its edge pixels are filtered with what lies outside the image, up
+    // to half an image pixel in: only inside that is it opaque whatever the transform.
+    Rect opaqueBounds() const override {
+        return opaque_ && width() > 1 && height() > 1 ? Rect{0.5, 0.5, width() - 1, height() - 1} : Rect{};
+    }
     void render(RenderContext& rc) const override;
 
 private:
