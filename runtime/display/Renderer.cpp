@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "runtime/util/Memory.h"
@@ -362,7 +364,7 @@ void Renderer::record(const DisplayObject& o, const Matrix& parent, uint64_t con
     const uint32_t order = ++w.order;
     PixelRect opaque;
     if (solid && m.upright()) {
-        Rect ob = o.opaqueBounds();
+        Rect ob = o.opaqueBounds(pixelScaleOf(m));
         if (!ob.empty()) opaque = PixelRect::inside(m.mapRect(ob), onGrid(m) ? 0 : 1).intersected(clip);
     }
     uint64_t taken = 0;
@@ -404,6 +406,7 @@ void Renderer::drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r, int
     if (depth < kMaxSplits) {
         const DisplayObject* part = occluder(stage, r, std::max<long>(r.area() / kLeastHiddenShare, 1));
         const PixelRect hidden = part ? part->drawn_.opaque.intersected(r) : PixelRect{};
+        if (getenv("DBGSPLIT")) fprintf(stderr, "%*sr [%d,%d %dx%d] part %s ord %u hidden [%d,%d %dx%d]\n", depth*2, "", r.x, r.y, r.w, r.h, part ? part->className().c_str() : "-", part ? part->drawn_.firstOrder : 0, hidden.x, hidden.y, hidden.w, hidden.h);
         if (part && hidden != r) {
             const PixelRect pieces[] = {
                 hidden,

@@ -137,7 +137,7 @@ Rect Shape::paintBounds(double) const {
     return r;
 }
 
-Rect Shape::opaqueBounds() const {
+Rect Shape::opaqueBounds(double) const {
     // The largest opaque rectangle: what lies below it there needs no drawing.
     Rect best;
     for (const auto& i : items_)

@@ -60,7 +60,7 @@ public:
 
     Rect contentBounds() const override;
     Rect paintBounds(double pixelScale) const override;
-    Rect opaqueBounds() const override;
+    Rect opaqueBounds(double pixelScale) const override;
     bool cachesRaster() const override;
     void render(RenderContext& rc) const override;
 
@@ -122,9 +122,11 @@ public:
     double height() const;
     Rect contentBounds() const override { return {0, 0, width(), height()}; }
     // Drawn scaled or off the pixel grid, its edge pixels are filtered with what lies outside the image, up
-    // to half an image pixel in: only inside that is it opaque whatever the transform.
-    Rect opaqueBounds() const override {
-        return opaque_ && width() > 1 && height() > 1 ? Rect{0.5, 0.5, width() - 1, height() - 1} : Rect{};
+    // to half an image pixel in: scaled up more than twice, that reaches past the device pixel at its edges.
+    Rect opaqueBounds(double pixelScale) const override {
+        if (!opaque_) return {};
+        const double in = pixelScale > 2 ? 0.5 - 1 / pixelScale : 0;
+        return Rect{in, in, width() - 2 * in, height() - 2 * in};
     }
     void render(RenderContext& rc) const override;
 

@@ -22,7 +22,8 @@ using ScaleCost = RuntimeFixture;
 // Device pixels that the renderer counts on `o` covering in full when drawn through `m`.
 PixelRect claimedOpaque(const DisplayObject& o, const Matrix& m) {
     const bool whole = m.a == 1 && m.d == 1 && m.b == 0 && m.c == 0 && m.tx == std::floor(m.tx) && m.ty == std::floor(m.ty);
-    return PixelRect::inside(m.mapRect(o.opaqueBounds()), whole ? 0 : 1);
+    const double pixelScale = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+    return PixelRect::inside(m.mapRect(o.opaqueBounds(pixelScale)), whole ? 0 : 1);
 }
 
 TEST_F(ScaleCost, WhatArtClaimsOpaqueIsOpaqueAtEveryScaleAndOffset) {
