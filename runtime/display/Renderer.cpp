@@ -4,8 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include "runtime/util/Memory.h"
@@ -406,8 +404,7 @@ void Renderer::drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r, int
     if (depth < kMaxSplits) {
         const DisplayObject* part = occluder(stage, r, std::max<long>(r.area() / kLeastHiddenShare, 1));
         const PixelRect hidden = part ? part->drawn_.opaque.intersected(r) : PixelRect{};
-        if (getenv("DBGSPLIT")) fprintf(stderr, "%*sr [%d,%d %dx%d] part %s ord %u hidden [%d,%d %dx%d]\n", depth*2, "", r.x, r.y, r.w, r.h, part ? part->className().c_str() : "-", part ? part->drawn_.firstOrder : 0, hidden.x, hidden.y, hidden.w, hidden.h);
-        if (part && hidden != r) {
+        if (part && hidden != r && hidden.area() >= kLeastHiddenPixels) {
             const PixelRect pieces[] = {
                 hidden,
                 {r.x, r.y, r.w, hidden.y - r.y},

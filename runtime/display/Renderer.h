@@ -153,9 +153,10 @@ private:
     // The topmost leaf in `o` drawn over `r` whose opaque pixels cover at least `least` of it.
     const DisplayObject* occluder(const DisplayObject& o, const PixelRect& r, long least) const;
     void drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r, int depth = 0);
-    // A rectangle is drawn in pieces around an opaque leaf that hides this share of it (1 / n) or more, the
-    // pieces in turn at most this deep.
+    // A rectangle is drawn in pieces around an opaque leaf that hides this share of it (1 / n) or more and at
+    // least so many device pixels (each piece walks the list again), the pieces in turn at most this deep.
     static constexpr long kLeastHiddenShare = 4;
+    static constexpr long kLeastHiddenPixels = 32768;
     static constexpr int kMaxSplits = 3;
     void drawChanged(const Stage& stage, const std::vector<PixelRect>& damage);
     void release();

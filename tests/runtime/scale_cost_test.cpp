@@ -132,21 +132,22 @@ TEST_F(ScaleCost, APanelSlidingOverArtLeavesWhatItHidesUndrawnBelowIt) {
         const char* name;
         double dx, dy;
     };
-    const Move moves[] = {{"far to the right", 90.4, 0}, {"a little down", 0, 6.3}, {"by parts of a pixel", 0.37, 0.21},
-                          {"across, both ways", -47.75, 12.5}};
+    const Move moves[] = {{"far to the right", 38.4, 0}, {"a little down", 0, 6.3}, {"by parts of a pixel", 0.37, 0.21},
+                          {"across, both ways", -30.75, 12.5}};
     Renderer& r = runtime().renderer();
     for (double scale : {1.0, 2.0, 4.0}) {
         for (const Move& mv : moves) {
             SCOPED_TRACE(std::string(mv.name) + " at scale " + std::to_string(scale));
-            auto stage = std::make_shared<Stage>(320, 240);
+            auto stage = std::make_shared<Stage>(480, 360);
             stage->backgroundColor = 0x203040;
-            auto under = std::make_shared<Noting>(Rect{0, 0, 320, 240});
+            auto under = std::make_shared<Noting>(Rect{0, 0, 480, 360});
             stage->addChild(under);
             auto panel = make<Shape>();
-            panel->roundRect(0, 6, 160, 100, 16, Paint::solid(rgba(0x000000, 0.28)));
-            panel->roundRect(0, 0, 160, 100, 16, Paint::solid(rgb(0xfff4e0)).withStroke(rgb(0x6b1d1d), 3));
-            panel->rect(0, 0, 160, 24, Paint::vertical(0, 24, {{0, rgb(0x6b1d1d)}, {1, rgb(0x4a1010)}}));
-            panel->x = 60.5;
+            panel->roundRect(0, 6, 260, 190, 16, Paint::solid(rgba(0x000000, 0.28)));
+            panel->roundRect(0, 0, 260, 190, 16, Paint::solid(rgb(0xfff4e0)).withStroke(rgb(0x6b1d1d), 3));
+            panel->rect(0, 0, 260, 24, Paint::vertical(0, 24, {{0, rgb(0x6b1d1d)}, {1, rgb(0x4a1010)}}));
+            // It stays inside the stage as it goes.
+            panel->x = 100.5;
             panel->y = 50.25;
             stage->addChild(panel);
             auto label = make<Shape>();
@@ -154,7 +155,7 @@ TEST_F(ScaleCost, APanelSlidingOverArtLeavesWhatItHidesUndrawnBelowIt) {
             label->x = 100;
             label->y = 80;
             stage->addChild(label);
-            r.setSize(static_cast<int>(std::lround(320 * scale)), static_cast<int>(std::lround(240 * scale)), scale);
+            r.setSize(static_cast<int>(std::lround(480 * scale)), static_cast<int>(std::lround(360 * scale)), scale);
             r.render(*stage);
             for (int tick = 0; tick < 3; ++tick) {
                 panel->x += mv.dx;
