@@ -91,7 +91,9 @@ public:
     cairo_surface_t* load(const std::string& path);
     // `image` as the transform `m` draws it, resampled once into device pixels and kept: (x, y) is where its
     // top left goes on the device. Null (draw the image itself) when it would be larger than the limit.
-    cairo_surface_t* onDevice(cairo_surface_t* image, const cairo_matrix_t& m, double& x, double& y);
+    // `opaque`, when given, is where on the device the copy holds only opaque pixels (empty: nowhere known).
+    cairo_surface_t* onDevice(cairo_surface_t* image, const cairo_matrix_t& m, double& x, double& y,
+                              PixelRect* opaque = nullptr);
     void clear();
 
     // Resampled copies are kept while they fit in this, the newest always.
@@ -104,6 +106,7 @@ private:
         double a = 0, b = 0, c = 0, d = 0, fx = 0, fy = 0;
         int ox = 0, oy = 0;
         cairo_surface_t* pixels = nullptr;
+        PixelRect opaque;  // of `pixels`, from their top left
         size_t bytes = 0;
     };
     std::map<std::string, cairo_surface_t*> images_;  // null: the file could not be read

@@ -1,6 +1,6 @@
 // What drawing costs at any scale: an opaque leaf that hides part of a damaged rectangle keeps what lies
 // below it from being composed there, which holds only where the art it claims opaque is so, at every
-// scale and offset it is drawn at.
+// scale and offset it is drawn at; a scaled picture's opaque pixels are copied, the same as blended.
 #include <gtest/gtest.h>
 #include <cairo.h>
 
@@ -100,6 +100,62 @@ TEST_F(ScaleCost, WhatArtClaimsOpaqueIsOpaqueAtEveryScaleAndOffset) {
                     }
                 }
             cairo_surface_destroy(s);
+        }
+    }
+}
+
+TEST_F(ScaleCost, APictureCopiedWhereOpaqueShowsTheSamePixelsAsOneBlended) {
+    struct Clip {
+        const char* name;
+        double x, y, w, h;  // device pixels
+    };
+    const Clip clips[] = {{"on whole pixels", 23, 17, 301, 211}, {"over its edge", 0, 0, 500, 400}, {"soft edged", 23.5, 17.25, 300.4, 210.7}};
+    auto picture = make<Bitmap>("images/im1.png");
+    ASSERT_TRUE(picture->loaded());
+    for (double scale : {0.809, 1.5, 2.0, 4.0}) {
+        for (const Clip& c : clips) {
+            SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+            picture->x = 3.37;
+            picture->y = 2.81;
+            picture->scaleX = picture->scaleY = 90 / picture->width();
+            const int w = 500, h = 400;
+            // Over a colour, inside the clip: through the picture's own drawing, and its copy simply blended.
+            auto draw = [&](bool own) {
+                cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+                cairo_t* cr = cairo_create(s);
+                cairo_set_source_rgb(cr, 0.1, 0.7, 0.3);
+                cairo_paint(cr);
+                cairo_rectangle(cr, c.x, c.y, c.w, c.h);
+                cairo_clip(cr);
+                cairo_scale(cr, scale, scale);
+                cairo_translate(cr, picture->x, picture->y);
+                cairo_scale(cr, picture->scaleX, picture->scaleY);
+                if (own) {
+                    RenderContext rc{cr, scale};
+                    picture->render(rc);
+                } else {
+                    cairo_matrix_t m;
+                    cairo_get_matrix(cr, &m);
+                    cairo_surface_t* image = runtime().images().load(runtime().appPath("images/im1.png"));
+                    double x = 0, y = 0;
+                    cairo_surface_t* copy = runtime().images().onDevice(image, m, x, y);
+                    cairo_surface_destroy(image);
+                    if (copy) {
+                        cairo_identity_matrix(cr);
+                        cairo_set_source_surface(cr, copy, x, y);
+                        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+                        cairo_paint(cr);
+                    }
+                }
+                cairo_destroy(cr);
+                return s;
+            };
+            cairo_surface_t* own = draw(true);
+            cairo_surface_t* blended = draw(false);
+            const FrameDifference d = compareFrames(own, blended);
+            EXPECT_EQ(d.most, 0) << "at pixel " << d.x << ", " << d.y << ": " << std::hex << d.a << " against " << d.b;
+            cairo_surface_destroy(own);
+            cairo_surface_destroy(blended);
         }
     }
 }
