@@ -104,8 +104,9 @@ public:
 
     // Where its drawing may put ink, in own coordinates, when shown at `pixelScale` device pixels per unit.
     virtual Rect paintBounds(double pixelScale) const { return contentBounds(); }
-    // A rectangle (own coordinates) that its drawing covers fully opaque; empty when none.
-    virtual Rect opaqueBounds() const { return {}; }
+    // A rectangle (own coordinates) that its drawing covers fully opaque when shown at `pixelScale` device
+    // pixels per unit, all but a device pixel at its edges when off the pixel grid; empty when none.
+    virtual Rect opaqueBounds(double pixelScale) const { return {}; }
     // Changes with anything that alters what the object draws in its own coordinates. Objects whose
     // drawing changes call contentChanged(). It includes the pressed face of a button around it.
     virtual uint64_t contentStamp() const { return withPressedFace(contentVersion_); }

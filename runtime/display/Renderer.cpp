@@ -383,7 +383,7 @@ void Renderer::record(const DisplayObject& o, const Matrix& parent, uint64_t con
     const uint32_t order = ++w.order;
     PixelRect opaque;
     if (solid && m.upright()) {
-        Rect ob = o.opaqueBounds();
+        Rect ob = o.opaqueBounds(pixelScaleOf(m));
         if (!ob.empty()) opaque = PixelRect::inside(m.mapRect(ob), onGrid(m) ? 0 : 1).intersected(clip);
     }
     uint64_t taken = 0;
@@ -406,24 +406,43 @@ void Renderer::record(const DisplayObject& o, const Matrix& parent, uint64_t con
     rec.firstOrder = rec.lastOrder = order;
 }
 
-const DisplayObject* Renderer::occluder(const DisplayObject& o, const PixelRect& r) const {
+const DisplayObject* Renderer::occluder(const DisplayObject& o, const PixelRect& r, long least) const {
     const DrawRecord& rec = o.drawn_;
     if (!rec.drawn || !rec.bounds.intersects(r)) return nullptr;
     if (const Container* c = o.asContainer()) {
         const auto& kids = c->children();
         for (size_t i = kids.size(); i-- > 0;)
-            if (const DisplayObject* hit = occluder(*kids[i], r)) return hit;
+            if (const DisplayObject* hit = occluder(*kids[i], r, least)) return hit;
         return nullptr;
     }
-    return rec.opaque.contains(r) ? &o : nullptr;
+    return rec.opaque.intersected(r).area() >= least ? &o : nullptr;
 }
 
-void Renderer::drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r) {
+void Renderer::drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r, int depth) {
+    // An opaque leaf that hides much of the rectangle but not all of it: the part it hides is drawn from that
+    // leaf up, and the rest around it on its own, so that what lies below it there (a background, a glow, the
+    // texts of a screen under a panel that slides over them) is not composed only to be covered.
+    if (depth < kMaxSplits) {
+        const DisplayObject* part = occluder(stage, r, std::max<long>(r.area() / kLeastHiddenShare, 1));
+        const PixelRect hidden = part ? part->drawn_.opaque.intersected(r) : PixelRect{};
+        if (part && hidden != r && hidden.area() >= kLeastHiddenPixels) {
+            const PixelRect pieces[] = {
+                hidden,
+                {r.x, r.y, r.w, hidden.y - r.y},
+                {r.x, hidden.bottom(), r.w, r.bottom() - hidden.bottom()},
+                {r.x, hidden.y, hidden.x - r.x, hidden.h},
+                {hidden.right(), hidden.y, r.right() - hidden.right(), hidden.h},
+            };
+            for (const PixelRect& p : pieces)
+                if (!p.empty()) drawRect(stage, cr, p, depth + 1);
+            return;
+        }
+    }
     cairo_save(cr);
     cairo_rectangle(cr, r.x, r.y, r.w, r.h);
     cairo_clip(cr);
     cairo_scale(cr, scale_, scale_);
-    const DisplayObject* top = occluder(stage, r);
+    const DisplayObject* top = occluder(stage, r, r.area());
     RenderContext rc{cr, scale_, &r, top ? top->drawn_.firstOrder : 0, &rasters_};
     if (top) {
         stage.render(rc);

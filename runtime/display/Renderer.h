@@ -167,8 +167,14 @@ private:
 
     void record(const DisplayObject& o, const Matrix& parent, uint64_t context, PixelRect clip, bool shown,
                 bool solid, Walk& w);
-    const DisplayObject* occluder(const DisplayObject& o, const PixelRect& r) const;
-    void drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r);
+    // The topmost leaf in `o` drawn over `r` whose opaque pixels cover at least `least` of it.
+    const DisplayObject* occluder(const DisplayObject& o, const PixelRect& r, long least) const;
+    void drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r, int depth = 0);
+    // A rectangle is drawn in pieces around an opaque leaf that hides this share of it (1 / n) or more and at
+    // least so many device pixels (each piece walks the list again), the pieces in turn at most this deep.
+    static constexpr long kLeastHiddenShare = 4;
+    static constexpr long kLeastHiddenPixels = 32768;
+    static constexpr int kMaxSplits = 3;
     void drawChanged(const Stage& stage, const std::vector<PixelRect>& damage);
     void release();
     // Renders with nothing to draw after which the screen counts as at rest.

@@ -74,22 +74,28 @@ Shape& Shape::add(Item item) {
 Shape& Shape::rect(double x, double y, double w, double h, Paint p) {
     Item i{{x, y, w, h}, [=](cairo_t* cr) { cairo_rectangle(cr, x, y, w, h); }, nullptr, std::move(p)};
     i.plain = i.paint.gradient.empty() && !i.paint.stroke;
-    i.opaque = opaqueFill(i.paint) && w > 0 && h > 0;
+    if (opaqueFill(i.paint) && w > 0 && h > 0) i.hides = i.bounds;
     return add(std::move(i));
 }
 
 Shape& Shape::roundRect(double x, double y, double w, double h, double r, Paint p) {
     r = std::min({r, w / 2, h / 2});
-    return add({{x, y, w, h},
-                      [=](cairo_t* cr) {
-                          cairo_new_sub_path(cr);
-                          cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-                          cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-                          cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-                          cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-                          cairo_close_path(cr);
-                      },
-                      nullptr, std::move(p)});
+    Item i{{x, y, w, h},
+           [=](cairo_t* cr) {
+               cairo_new_sub_path(cr);
+               cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+               cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+               cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+               cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+               cairo_close_path(cr);
+           },
+           nullptr, std::move(p)};
+    // Its fill hides all below it between the corners' arcs: the wider of the two bands they leave whole.
+    if (opaqueFill(i.paint) && w > 0 && h > 0) {
+        const Rect across{x, y + r, w, h - 2 * r}, down{x + r, y, w - 2 * r, h};
+        i.hides = across.width * across.height >= down.width * down.height ? across : down;
+    }
+    return add(std::move(i));
 }
 
 Shape& Shape::circle(double cx, double cy, double r, Paint p) {
@@ -131,11 +137,11 @@ Rect Shape::paintBounds(double) const {
     return r;
 }
 
-Rect Shape::opaqueBounds() const {
+Rect Shape::opaqueBounds(double) const {
     // The largest opaque rectangle: what lies below it there needs no drawing.
     Rect best;
     for (const auto& i : items_)
-        if (i.opaque && i.bounds.width * i.bounds.height > best.width * best.height) best = i.bounds;
+        if (i.hides.width * i.hides.height > best.width * best.height) best = i.hides;
     return best;
 }
 
@@ -195,7 +201,34 @@ cairo_surface_t* ImageCache::load(const std::string& path) {
     return s ? cairo_surface_reference(s) : nullptr;
 }
 
-cairo_surface_t* ImageCache::onDevice(cairo_surface_t* image, const cairo_matrix_t& m, double& x, double& y) {
+namespace {
+// The rectangle of `s` (ARGB32, resampled from an image without alpha through an upright transform) that
+// holds opaque pixels alone: only its edges, filtered with what lies outside the image, let anything through,
+// so the rectangle found along its middle row and column whose border is opaque is opaque within.
+PixelRect opaqueInside(cairo_surface_t* s) {
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    auto solid = [&](int x, int y) {
+        return (reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride)[x] >> 24) == 255;
+    };
+    if (w < 3 || h < 3) return {};
+    int l = 0, r = w, t = 0, b = h;
+    while (l < w && !solid(l, h / 2)) ++l;
+    while (r > l && !solid(r - 1, h / 2)) --r;
+    while (t < h && !solid(w / 2, t)) ++t;
+    while (b > t && !solid(w / 2, b - 1)) --b;
+    if (r - l < 1 || b - t < 1) return {};
+    for (int x = l; x < r; ++x)
+        if (!solid(x, t) || !solid(x, b - 1)) return {};
+    for (int y = t; y < b; ++y)
+        if (!solid(l, y) || !solid(r - 1, y)) return {};
+    return {l, t, r - l, b - t};
+}
+}  // namespace
+
+cairo_surface_t* ImageCache::onDevice(cairo_surface_t* image, const cairo_matrix_t& m, double& x, double& y,
+                                      PixelRect* opaque) {
     constexpr double kFar = 1 << 28;
     if (!(std::fabs(m.x0) < kFar && std::fabs(m.y0) < kFar)) return nullptr;
     const double ix = std::floor(m.x0), iy = std::floor(m.y0), fx = m.x0 - ix, fy = m.y0 - iy;
@@ -224,7 +257,9 @@ cairo_surface_t* ImageCache::onDevice(cairo_surface_t* image, const cairo_matrix
         cairo_paint(cr);
         cairo_destroy(cr);
         cairo_surface_flush(pixels);
+        const bool upright = m.yx == 0 && m.xy == 0 && m.xx > 0 && m.yy > 0;
         OnDevice n{cairo_surface_reference(image), m.xx, m.yx, m.xy, m.yy, fx, fy, r.x, r.y, pixels,
+                   upright && cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24 ? opaqueInside(pixels) : PixelRect{},
                    static_cast<size_t>(cairo_image_surface_get_stride(pixels)) * static_cast<size_t>(r.h)};
         deviceBytes_ += n.bytes;
         onDevice_.push_front(n);
@@ -239,6 +274,7 @@ cairo_surface_t* ImageCache::onDevice(cairo_surface_t* image, const cairo_matrix
     const OnDevice& e = onDevice_.front();
     x = ix + e.ox;
     y = iy + e.oy;
+    if (opaque) *opaque = e.opaque.empty() ? PixelRect{} : PixelRect{static_cast<int>(x) + e.opaque.x, static_cast<int>(y) + e.opaque.y, e.opaque.w, e.opaque.h};
     return e.pixels;
 }
 
@@ -272,6 +308,25 @@ Bitmap::~Bitmap() {
 double Bitmap::width() const { return surface_ ? cairo_image_surface_get_width(surface_) : 0; }
 double Bitmap::height() const { return surface_ ? cairo_image_surface_get_height(surface_) : 0; }
 
+namespace {
+// Whether what `cr` may draw is bounded by whole device pixels alone (no clip, or rectangles on the pixel
+// grid): copying pixels there matches blending opaque ones, where a clip's soft edge would round otherwise.
+bool clippedToWholePixels(cairo_t* cr) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    bool whole = list->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; whole && i < list->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = list->rectangles[i];
+        whole = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
+                r.height == std::floor(r.height);
+    }
+    cairo_rectangle_list_destroy(list);
+    return whole;
+}
+}  // namespace
+
 void Bitmap::render(RenderContext& rc) const {
     if (!surface_) return;
     cairo_t* cr = rc.cr;
@@ -282,12 +337,26 @@ void Bitmap::render(RenderContext& rc) const {
     // Scaled or off the pixel grid, the image is resampled once at this transform and copied from then on.
     double x = 0, y = 0;
     Runtime* runtime = copied ? nullptr : Runtime::active();
-    if (cairo_surface_t* pixels = runtime ? runtime->images().onDevice(surface_, m, x, y) : nullptr) {
+    PixelRect opaque;
+    if (cairo_surface_t* pixels = runtime ? runtime->images().onDevice(surface_, m, x, y, &opaque) : nullptr) {
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_set_source_surface(cr, pixels, x, y);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        cairo_paint(cr);
+        if (!opaque.empty() && clippedToWholePixels(cr)) {
+            // Its opaque pixels are copied, not blended (the same pixels, at the cost of a copy); only its
+            // edges are composed over what lies below.
+            const int w = cairo_image_surface_get_width(pixels), h = cairo_image_surface_get_height(pixels);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_rectangle(cr, x, y, w, h);
+            cairo_rectangle(cr, opaque.x, opaque.y, opaque.w, opaque.h);
+            cairo_fill(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_rectangle(cr, opaque.x, opaque.y, opaque.w, opaque.h);
+            cairo_fill(cr);
+        } else {
+            cairo_paint(cr);
+        }
         cairo_restore(cr);
         return;
     }

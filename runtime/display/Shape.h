@@ -60,7 +60,7 @@ public:
 
     Rect contentBounds() const override;
     Rect paintBounds(double pixelScale) const override;
-    Rect opaqueBounds() const override;
+    Rect opaqueBounds(double pixelScale) const override;
     bool cachesRaster() const override;
     void render(RenderContext& rc) const override;
 
@@ -72,7 +72,7 @@ private:
         Paint paint;
         Rect ink;            // bounds with the stroke
         bool plain = false;  // an axis-aligned rectangle in one colour: cheaper drawn than copied
-        bool opaque = false;  // a rectangle whose fill hides what is below
+        Rect hides;  // a rectangle its fill covers fully opaque, hiding what is below; empty: none
     };
     Shape& add(Item item);
     std::vector<Item> items_;
@@ -91,7 +91,9 @@ public:
     cairo_surface_t* load(const std::string& path);
     // `image` as the transform `m` draws it, resampled once into device pixels and kept: (x, y) is where its
     // top left goes on the device. Null (draw the image itself) when it would be larger than the limit.
-    cairo_surface_t* onDevice(cairo_surface_t* image, const cairo_matrix_t& m, double& x, double& y);
+    // `opaque`, when given, is where on the device the copy holds only opaque pixels (empty: nowhere known).
+    cairo_surface_t* onDevice(cairo_surface_t* image, const cairo_matrix_t& m, double& x, double& y,
+                              PixelRect* opaque = nullptr);
     void clear();
 
     // Resampled copies are kept while they fit in this, the newest always.
@@ -104,6 +106,7 @@ private:
         double a = 0, b = 0, c = 0, d = 0, fx = 0, fy = 0;
         int ox = 0, oy = 0;
         cairo_surface_t* pixels = nullptr;
+        PixelRect opaque;  // of `pixels`, from their top left
         size_t bytes = 0;
     };
     std::map<std::string, cairo_surface_t*> images_;  // null: the file could not be read
@@ -121,7 +124,13 @@ public:
     double width() const;
     double height() const;
     Rect contentBounds() const override { return {0, 0, width(), height()}; }
-    Rect opaqueBounds() const override { return opaque_ ? contentBounds() : Rect{}; }
+    // Drawn scaled or off the pixel grid, its edge pixels are filtered with what lies outside the image, up
+    // to half an image pixel in: scaled up more than twice, that reaches past the device pixel at its edges.
+    Rect opaqueBounds(double pixelScale) const override {
+        if (!opaque_) return {};
+        const double in = pixelScale > 2 ? 0.5 - 1 / pixelScale : 0;
+        return Rect{in, in, width() - 2 * in, height() - 2 * in};
+    }
     void render(RenderContext& rc) const override;
 
 private:
