@@ -336,7 +336,9 @@ TEST_F(AtScale, TheScaleOptionTakesAScaleWithinItsRange) {
         char* argv[] = {prog, opt, v.data()};
         HostOptions o;
         EXPECT_EQ(parseHostOptions(3, argv, o), c.ok);
-        if (c.ok) EXPECT_DOUBLE_EQ(o.driving.scale, c.scale);
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(o.driving.scale, c.scale);
+        }
     }
 }
 
