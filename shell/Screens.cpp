@@ -142,11 +142,19 @@ CaptionLayout captionLayout(const content::HelpPage& page) {
     return l;
 }
 
-// Parts of a caption's art.
-enum CaptionPart : unsigned { kSpotlight = 1, kBubble = 2, kArrow = 4 };
+// Parts of a caption's art under its bubble.
+enum CaptionPart : unsigned { kSpotlight = 1, kArrow = 2 };
 
-// The caption's art over the whole stage, with the `parts` named: the dimming (with its spotlight cut out and
-// the control's outline), the bubble and its shadow, the arrow.
+// The speech bubble and its shadow. Its fill is opaque, so what lies below it is not drawn where it stands.
+rt::ShapePtr bubbleArt(const CaptionLayout& l) {
+    return a::decoration([&](rt::Shape& s) {
+        s.roundRect(l.bx, l.by + 5, l.bw, l.bh, 18, Paint::solid(rt::rgba(0x000000, 0.3)));
+        s.roundRect(l.bx, l.by, l.bw, l.bh, 18, Paint::solid(a::kCream).withStroke(a::kSaffron, 4));
+    });
+}
+
+// The caption's art under its bubble, over the whole stage, with the `parts` named: the dimming (with its
+// spotlight cut out and the control's outline), the arrow from under the bubble to the control.
 rt::ShapePtr captionArt(const CaptionLayout& l, unsigned parts) {
     // The explained control's outline: the ring around a button, the frame around the panel.
     auto outline = [=](cairo_t* cr) {
@@ -165,10 +173,6 @@ rt::ShapePtr captionArt(const CaptionLayout& l, unsigned parts) {
             cairo_fill(cr);
             cairo_restore(cr);
         });
-        if (parts & kBubble) {
-            s.roundRect(l.bx, l.by + 5, l.bw, l.bh, 18, Paint::solid(rt::rgba(0x000000, 0.3)));
-            s.roundRect(l.bx, l.by, l.bw, l.bh, 18, Paint::solid(a::kCream).withStroke(a::kSaffron, 4));
-        }
         if (!spot && !arrow) return;
         s.custom({0, 0, 960, 640}, [=](cairo_t* cr) {
             rt::setSource(cr, a::kGold);
@@ -254,16 +258,11 @@ CaptionReach reachOf(const CaptionLayout& l, const rt::Rect& r) {
     constexpr double kEdge = 2;
     const rt::Rect spot = grown(l.panel ? l.panelRect : rt::Rect{l.tx - l.ring, l.ty - l.ring, 2 * l.ring, 2 * l.ring},
                                 2.5 + kEdge);
-    const rt::Rect bubble = grown({l.bx, l.by, l.bw, l.bh + 5}, 2 + kEdge);
     const rt::Rect head = grown({l.ex - 18, l.ey - 18, 36, 36}, kEdge);
     CaptionReach c;
     if (meets(spot, r)) {
         c.parts |= kSpotlight;
         c.key.insert(c.key.end(), {kSpotlight, l.panel ? 1.0 : 0.0, l.tx, l.ty, l.ring});
-    }
-    if (meets(bubble, r)) {
-        c.parts |= kBubble;
-        c.key.insert(c.key.end(), {kBubble, l.by});
     }
     if (meets(head, r) || segmentMeets(l.sx, l.sy, l.ex, l.ey, grown(r, 3 + kEdge))) {
         c.parts |= kArrow;
@@ -272,10 +271,12 @@ CaptionReach reachOf(const CaptionLayout& l, const rt::Rect& r) {
     return c;
 }
 
-// The help pages' caption, one object over all of them, drawn in blocks of the stage, each the caption's art
-// clipped to it. A turn changes only the blocks where the two pages' captions can differ (the spotlights,
-// the arrows, a bubble that moved): the others, most of the dimming, stay as they are in the frame. Each
-// block keeps the looks it has shown, one shown at a time, so that a page shown again finds its rasters made.
+// The help pages' caption, one object over all of them: the art under the bubble drawn in blocks of the stage,
+// each that art clipped to it, and the bubble above them. A turn changes only the blocks where the two pages'
+// art can differ (the spotlights, the arrows): the others, most of the dimming, stay as they are in the frame.
+// Each block keeps the looks it has shown, one shown at a time, so that a page shown again finds its rasters
+// made. The bubble is a shape of its own so that its opaque fill hides all below it where the sentence
+// changes.
 class HelpCaption : public rt::Container {
 public:
     // The blocks are made of square cells on a grid that falls so that the spotlight of each control of the
@@ -360,6 +361,14 @@ public:
             }
             for (const Look& k : b.looks) k.shape->visible = &k == &*look;
         }
+        // The bubble over the blocks, one for each place it stands in.
+        auto bubble = std::find_if(bubbles_.begin(), bubbles_.end(), [&](const Bubble& b) { return b.y == l.by; });
+        if (bubble == bubbles_.end()) {
+            bubbles_.push_back({l.by, bubbleArt(l)});
+            bubble = std::prev(bubbles_.end());
+            addChild(bubble->shape);
+        }
+        for (const Bubble& b : bubbles_) b.shape->visible = &b == &*bubble;
     }
 
 private:
@@ -373,7 +382,12 @@ private:
         std::shared_ptr<rt::Container> slot;
         std::vector<Look> looks;
     };
+    struct Bubble {
+        double y;
+        rt::ShapePtr shape;
+    };
     std::vector<Block> blocks_;
+    std::vector<Bubble> bubbles_;
     int page_ = -1;
 };
 
@@ -443,7 +457,11 @@ private:
 
 rt::DisplayObjectPtr helpCaptionWhole(int page) {
     if (page < 0 || static_cast<size_t>(page) >= content::kHelpPages.size()) return nullptr;
-    return captionArt(captionLayout(content::kHelpPages[static_cast<size_t>(page)]), kSpotlight | kBubble | kArrow);
+    const CaptionLayout l = captionLayout(content::kHelpPages[static_cast<size_t>(page)]);
+    auto whole = rt::make<rt::Container>();
+    whole->addChild(captionArt(l, kSpotlight | kArrow));
+    whole->addChild(bubbleArt(l));
+    return whole;
 }
 
 void placeBelowTexts(rt::Clip& root) {
