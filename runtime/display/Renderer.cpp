@@ -49,8 +49,8 @@ void RasterCache::drop(Order::iterator it) {
             index_.erase(j);
             break;
         }
-    for (Tile& t : it->tiles)
-        if (t.pixels) cairo_surface_destroy(t.pixels);
+    for (cairo_surface_t* t : it->tiles)
+        if (t) cairo_surface_destroy(t);
     bytes_ -= it->bytes;
     order_.erase(it);
 }
@@ -100,9 +100,8 @@ PixelRect tileRect(const PixelRect& area, int columns, size_t i) {
 }
 }  // namespace
 
-const RasterCache::Tile* RasterCache::tile(Entry& e, size_t i, const DisplayObject& o, const RenderContext& rc) {
-    Tile& made = e.tiles[i];
-    if (made.pixels) return &made;
+cairo_surface_t* RasterCache::tile(Entry& e, size_t i, const DisplayObject& o, const RenderContext& rc) {
+    if (e.tiles[i]) return e.tiles[i];
     const PixelRect t = tileRect(e.area, e.columns, i);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, t.w, t.h);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
@@ -116,28 +115,13 @@ const RasterCache::Tile* RasterCache::tile(Entry& e, size_t i, const DisplayObje
     o.render(inner);
     cairo_destroy(c2);
     cairo_surface_flush(s);
-    // Art of one colour (a shadow, a dimming veil, a plain band) keeps only its coverage. Art drawn at a part
-    // of a pixel is moving on the phase grid: its rasters live briefly, and are not worth looking through.
-    const uint64_t art = mixHash(reinterpret_cast<uintptr_t>(e.object), e.content);
-    const bool look = e.fx == 0 && e.fy == 0 && !manyColours_.count(art);
-    const Coverage c = look ? coverageOf(s) : Coverage{};
-    if (c.mask) {
-        cairo_surface_destroy(s);
-        made = {c.mask, true, c.argb};
-        ++stats_.coverages;
-    } else {
-        made = {s, false, 0};
-        if (look) {
-            if (manyColours_.size() >= kManyColoursKept) manyColours_.clear();
-            manyColours_.insert(art);
-        }
-    }
-    const size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(made.pixels)) * static_cast<size_t>(t.h);
+    const size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(s)) * static_cast<size_t>(t.h);
+    e.tiles[i] = s;
     e.bytes += bytes;
     bytes_ += bytes;
     ++stats_.rasterised;
     evictOverLimit();
-    return &made;
+    return s;
 }
 
 bool RasterCache::draw(const DisplayObject& o, RenderContext& rc, double alpha) {
@@ -182,7 +166,7 @@ bool RasterCache::draw(const DisplayObject& o, RenderContext& rc, double alpha) 
         n.a = m.xx, n.b = m.yx, n.c = m.xy, n.d = m.yy, n.fx = fx, n.fy = fy;
         n.area = r;
         n.columns = (r.w + kTile - 1) / kTile;
-        n.tiles.assign(static_cast<size_t>(n.columns) * static_cast<size_t>((r.h + kTile - 1) / kTile), Tile{});
+        n.tiles.assign(static_cast<size_t>(n.columns) * static_cast<size_t>((r.h + kTile - 1) / kTile), nullptr);
         order_.push_front(std::move(n));
         index_.emplace(&o, order_.begin());
     }
@@ -197,13 +181,8 @@ bool RasterCache::draw(const DisplayObject& o, RenderContext& rc, double alpha) 
         const PixelRect t = tileRect(e.area, e.columns, i);
         const double x = ix + t.x, y = iy + t.y;
         if (x >= cx1 || y >= cy1 || x + t.w <= cx0 || y + t.h <= cy0) continue;
-        const Tile* made = tile(e, i, o, rc);
-        if (!made) continue;  // no memory for it: the tile stays undrawn rather than drawn twice
-        if (made->coverage) {
-            drawCoverage(cr, {made->pixels, made->colour}, x, y, std::min(alpha, 1.0), CAIRO_FILTER_NEAREST);
-            continue;
-        }
-        cairo_surface_t* s = made->pixels;
+        cairo_surface_t* s = tile(e, i, o, rc);
+        if (!s) continue;  // no memory for it: the tile stays undrawn rather than drawn twice
         cairo_save(cr);
         cairo_set_source_surface(cr, s, x, y);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);

@@ -8,10 +8,8 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-#include "runtime/display/Coverage.h"
 #include "runtime/display/DisplayObject.h"
 
 namespace rt {
@@ -20,7 +18,7 @@ namespace rt {
 // at, its whole-pixel offset aside: an object moved by whole pixels keeps its raster, and one that moves by
 // parts of a pixel (on the phase grid) finds the raster of each phase it has been drawn at. Art larger than
 // a tile is kept in tiles, each made when a drawing first needs its pixels. The least recently used go
-// first once the rasters pass the limit. A tile of one colour is kept as its coverage, a quarter of the bytes.
+// first once the rasters pass the limit.
 class RasterCache {
 public:
     RasterCache() = default;
@@ -38,7 +36,6 @@ public:
         size_t hits = 0;
         size_t entries = 0;
         size_t bytes = 0;
-        size_t coverages = 0;  // tiles made that were kept as coverage masks
     };
     Stats stats() const;
     // Drops the rasters of objects that no longer exist, then the least recently used beyond the limit.
@@ -59,12 +56,6 @@ public:
     static constexpr int kTile = 1024;
 
 private:
-    // A tile's pixels: full colour, or one colour's coverage.
-    struct Tile {
-        cairo_surface_t* pixels = nullptr;  // null: not made yet
-        bool coverage = false;              // pixels is an A8 mask of `colour` (premultiplied)
-        uint32_t colour = 0;
-    };
     struct Entry {
         const DisplayObject* object = nullptr;
         std::weak_ptr<const DisplayObject> alive;
@@ -72,7 +63,7 @@ private:
         double a = 0, b = 0, c = 0, d = 0, fx = 0, fy = 0;  // the device transform, less its whole pixels
         PixelRect area;  // the raster's pixels from the transform's whole-pixel origin
         int columns = 1;
-        std::vector<Tile> tiles;  // row by row
+        std::vector<cairo_surface_t*> tiles;  // row by row; null: not made yet
         size_t bytes = 0;
         uint64_t used = 0;  // when last drawn
     };
@@ -80,11 +71,7 @@ private:
     void drop(Order::iterator it);
     // The least recently used go until the rest fit the limit; the newest always stays.
     void evictOverLimit();
-    const Tile* tile(Entry& e, size_t i, const DisplayObject& o, const RenderContext& rc);
-    // The art (an object's, at its content stamp) found to hold more than one colour: its other phases and
-    // tiles are not looked through again. Forgotten all at once when it grows past a bound.
-    std::unordered_set<uint64_t> manyColours_;
-    static constexpr size_t kManyColoursKept = 4096;
+    cairo_surface_t* tile(Entry& e, size_t i, const DisplayObject& o, const RenderContext& rc);
     Order order_;  // most recently used first
     std::unordered_multimap<const DisplayObject*, Order::iterator> index_;
     size_t bytes_ = 0, maxBytes_ = kLeastBytes;

@@ -1,6 +1,6 @@
 // Art of one colour kept as its coverage: found only where it gives back the very same pixels, drawn back to
-// them whatever lies below, at any alpha and under the copying operator, and used by the raster cache and the
-// text cache for the art of one colour alone.
+// them whatever lies below, at any alpha and under the copying operator, and used by the text cache for the
+// texts of one colour alone.
 #include <gtest/gtest.h>
 #include <cairo.h>
 
@@ -10,7 +10,6 @@
 
 #include "runtime/display/Coverage.h"
 #include "runtime/display/Renderer.h"
-#include "runtime/display/Shape.h"
 #include "runtime/text/Layout.h"
 #include "runtime/text/RichText.h"
 #include "tests/support/runtime_fixture.h"
@@ -200,55 +199,6 @@ TEST(Coverage, ArtOfMoreThanOneColourStaysInFullColour) {
 }
 
 using CoverageCaches = RuntimeFixture;
-
-ShapePtr artShape(const Draw& draw, double x, double y) {
-    ShapePtr s = make<Shape>();
-    s->custom({0, 0, kW, kH}, draw);
-    s->x = x;
-    s->y = y;
-    return s;
-}
-
-// The raster cache keeps the shadows as their coverage and the art of two colours in full, and the frame
-// drawn from them matches the vectors, moved, faded and scaled.
-TEST_F(CoverageCaches, TheRasterCacheKeepsArtOfOneColourAsItsCoverage) {
-    for (double scale : {1.0, 2.0, 1.5}) {
-        SCOPED_TRACE(scale);
-        auto stage = std::make_shared<Stage>(260, 100);
-        ShapePtr bg = make<Shape>();
-        bg->rect(0, 0, 260, 100, Paint::solid(rgb(0x305070)));
-        ShapePtr one = artShape(shadow, 10, 10), two = artShape(kOneColour[0].draw, 120, 15);
-        // A red disc, and a green square over it.
-        two->custom({0, 0, kW, kH}, [](cairo_t* cr) {
-            cairo_set_source_rgb(cr, 0.1, 0.9, 0.2);
-            cairo_rectangle(cr, 10, 10, 30, 30);
-            cairo_fill(cr);
-        });
-        stage->addChild(bg);
-        stage->addChild(one);
-        stage->addChild(two);
-        Renderer r;
-        r.setSize(static_cast<int>(260 * scale), static_cast<int>(100 * scale), scale);
-        r.render(*stage);
-        const RasterCache::Stats s = r.rasters().stats();
-        EXPECT_EQ(s.entries, 2u);
-        EXPECT_EQ(s.coverages, 1u) << "the shadows alone are of one colour";
-        // The shadows' tile at a byte a pixel, the disc and square's at four.
-        const size_t artPixels = static_cast<size_t>(std::ceil(kW * scale) + 4) * static_cast<size_t>(std::ceil(kH * scale) + 4);
-        EXPECT_LT(s.bytes, artPixels * 5 + 4096);
-        for (int step = 0; step < 3; ++step) {
-            one->x += 7;
-            one->alpha = step == 1 ? 0.5 : 1;
-            two->y += 3;
-            r.render(*stage);
-            cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.pixelWidth(), r.pixelHeight());
-            r.renderFresh(*stage, fresh);
-            const FrameDifference d = compareFrames(r.buffer(), fresh);
-            cairo_surface_destroy(fresh);
-            EXPECT_LE(d.most, kRedrawTolerance) << "step " << step << ": pixel " << d.x << ", " << d.y;
-        }
-    }
-}
 
 TEST_F(CoverageCaches, TheTextCacheKeepsTextOfOneColourAsItsCoverage) {
     RichTextFormat f;
