@@ -156,6 +156,37 @@ void BM_SliderDrag(benchmark::State& state) {
 }
 BENCHMARK(BM_SliderDrag)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
+// Pixels of the frame that differ after each of `ticks` ticks (`step`, then the tick) from the frame before.
+double changedPixelsPerTick(Screen& s, int ticks, const std::function<void(int)>& step) {
+    const int w = s.renderer.pixelWidth(), h = s.renderer.pixelHeight();
+    cairo_surface_t* before = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    auto keep = [&] {
+        cairo_t* c = cairo_create(before);
+        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(c, s.renderer.buffer(), 0, 0);
+        cairo_paint(c);
+        cairo_destroy(c);
+        cairo_surface_flush(before);
+    };
+    keep();
+    double changed = 0;
+    for (int i = 0; i < ticks; ++i) {
+        step(i);
+        s.tick();
+        cairo_surface_t* now = s.renderer.buffer();
+        cairo_surface_flush(now);
+        const int sa = cairo_image_surface_get_stride(now), sb = cairo_image_surface_get_stride(before);
+        for (int y = 0; y < h; ++y) {
+            const auto* a = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(now) + static_cast<ptrdiff_t>(y) * sa);
+            const auto* b = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(before) + static_cast<ptrdiff_t>(y) * sb);
+            for (int x = 0; x < w; ++x) changed += ((a[x] ^ b[x]) & 0xffffff) ? 1 : 0;
+        }
+        keep();
+    }
+    cairo_surface_destroy(before);
+    return changed / ticks;
+}
+
 // The help pages turned forward and back, one tap a tick, settled between: each turn changes a spotlight,
 // an arrow and a sentence on a dimmed picture of the whole stage.
 void BM_HelpPageTurn(benchmark::State& state) {
@@ -169,15 +200,22 @@ void BM_HelpPageTurn(benchmark::State& state) {
     };
     const rt::Point forward = centre("bac"), back = centre("nex");
     constexpr int kPages = 4;
+    auto turn = [&](int at) {
+        const rt::Point p = at < kPages ? forward : back;
+        s.input(rt::InputEvent::Down, p.x, p.y);
+        s.input(rt::InputEvent::Up, p.x, p.y);
+    };
+    // One round first, untimed, counting the pixels each turn changes in the frame: what it must draw at the
+    // least.
+    const double changed = changedPixelsPerTick(s, 2 * kPages, turn);
     const double composed = composedPixels(s.renderer.stats());
     const size_t layouts = rt::textCacheStats().layouts;
     int turns = 0;
     measure(state, s, "help", 2 * kPages, [&](int at) {
-        const rt::Point p = at < kPages ? forward : back;
-        s.input(rt::InputEvent::Down, p.x, p.y);
-        s.input(rt::InputEvent::Up, p.x, p.y);
+        turn(at);
         ++turns;
     });
+    state.counters["changed_px_per_tick"] = changed;
     state.counters["frame_px"] = static_cast<double>(s.renderer.pixelWidth()) * s.renderer.pixelHeight();
     state.counters["composed_px_per_tick"] = (composedPixels(s.renderer.stats()) - composed) / std::max(1, turns);
     state.counters["texts_laid_out_per_tick"] =
