@@ -349,7 +349,7 @@ public:
         page_ = page;
         const CaptionLayout l = captionLayout(content::kHelpPages[static_cast<size_t>(page)]);
         // The art of each set of parts, made as a block first needs it.
-        std::shared_ptr<const rt::Shape> arts[8];
+        std::shared_ptr<const rt::Shape> arts[(kSpotlight | kArrow) + 1];
         for (Block& b : blocks_) {
             const CaptionReach& r = b.reach[static_cast<size_t>(page)];
             auto look = std::find_if(b.looks.begin(), b.looks.end(), [&](const Look& k) { return k.key == r.key; });

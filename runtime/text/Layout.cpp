@@ -504,30 +504,25 @@ void drawRaster(cairo_t* cr, const Raster& r) {
     cairo_save(cr);
     const double tol = 1.0 / 512;
     bool upright = std::abs(m.yx) < 1e-9 && std::abs(m.xy) < 1e-9;
+    double x = r.dx, y = r.dy;
+    cairo_filter_t filter = CAIRO_FILTER_GOOD;
     if (upright && std::abs(m.xx - r.scale) < tol * r.scale && std::abs(m.yy - r.scale) < tol * r.scale) {
         // Pixel for pixel, with the box origin snapped to the pixel grid.
-        double ox = std::round(m.x0) + r.dx, oy = std::round(m.y0) + r.dy;
+        x += std::round(m.x0);
+        y += std::round(m.y0);
+        filter = CAIRO_FILTER_NEAREST;
         cairo_identity_matrix(cr);
-        if (r.coverage) {
-            drawCoverage(cr, {r.surface, r.colour}, ox, oy, 1, CAIRO_FILTER_NEAREST);
-            cairo_restore(cr);
-            return;
-        }
-        cairo_set_source_surface(cr, r.surface, ox, oy);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        cairo_rectangle(cr, ox, oy, r.pixelWidth, r.pixelHeight);
     } else {
         cairo_scale(cr, 1 / r.scale, 1 / r.scale);
-        if (r.coverage) {
-            drawCoverage(cr, {r.surface, r.colour}, r.dx, r.dy, 1, CAIRO_FILTER_GOOD);
-            cairo_restore(cr);
-            return;
-        }
-        cairo_set_source_surface(cr, r.surface, r.dx, r.dy);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-        cairo_rectangle(cr, r.dx, r.dy, r.pixelWidth, r.pixelHeight);
     }
-    cairo_fill(cr);
+    if (r.coverage) {
+        drawCoverage(cr, {r.surface, r.colour}, x, y, 1, filter);
+    } else {
+        cairo_set_source_surface(cr, r.surface, x, y);
+        cairo_pattern_set_filter(cairo_get_source(cr), filter);
+        cairo_rectangle(cr, x, y, r.pixelWidth, r.pixelHeight);
+        cairo_fill(cr);
+    }
     cairo_restore(cr);
 }
 

@@ -115,7 +115,6 @@ private:
         Metrics metrics;
     };
     static constexpr size_t kMeasuredKept = 64;
-
     static constexpr size_t kScalesPerText = 2;
     // Evicted pixels handed back to the system once they come to this much.
     static constexpr size_t kReturnAfter = 1u << 20;

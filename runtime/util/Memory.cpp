@@ -13,8 +13,8 @@ namespace rt {
 namespace {
 // The resident bytes just after the free pages were last handed back.
 std::atomic<size_t> residentAfterReturn{0};
-}  // namespace
 
+// The process's resident bytes, 0 where the system does not say.
 size_t residentBytes() {
 #ifdef __GLIBC__
     FILE* f = std::fopen("/proc/self/statm", "r");
@@ -27,6 +27,7 @@ size_t residentBytes() {
     return 0;
 #endif
 }
+}  // namespace
 
 void returnFreedMemory() {
 #ifdef __GLIBC__

@@ -16,7 +16,4 @@ void returnFreedMemory();
 constexpr size_t kRestGrowth = 1u << 20;
 void returnFreedMemoryAtRest(size_t growth = kRestGrowth);
 
-// The process's resident bytes, 0 where the system does not say.
-size_t residentBytes();
-
 }  // namespace rt
