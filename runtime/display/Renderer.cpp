@@ -213,23 +213,51 @@ std::vector<PixelRect> mergeDamage(std::vector<PixelRect> rects, const PixelRect
         for (const auto& r : out) all = all.united(r);
         return {all};
     }
-    // Join the pair whose union adds the fewest pixels not damaged, while that is little or the list is long.
+    // Join the pair whose union adds the fewest pixels not damaged (the first such pair, in list order), while
+    // that is little or the list is long. Each rectangle keeps the best partner after it, so that a join looks
+    // again only at the rows it touched rather than at every pair.
     constexpr long kSlack = 2048;
     constexpr size_t kMaxRects = 8;
-    while (out.size() > 1) {
-        long best = -1;
-        size_t bi = 0, bj = 0;
-        for (size_t i = 0; i < out.size(); ++i)
-            for (size_t j = i + 1; j < out.size(); ++j) {
-                long waste = out[i].united(out[j]).area() - out[i].area() - out[j].area() +
-                             out[i].intersected(out[j]).area();
-                if (best < 0 || waste < best) best = waste, bi = i, bj = j;
-            }
-        if (best > kSlack && out.size() <= kMaxRects) break;
+    const size_t n = out.size();
+    auto waste = [&](size_t i, size_t j) {
+        return out[i].united(out[j]).area() - out[i].area() - out[j].area() + out[i].intersected(out[j]).area();
+    };
+    std::vector<char> alive(n, 1);
+    std::vector<long> best(n, -1);  // -1: no partner after it
+    std::vector<size_t> partner(n, 0);
+    auto findPartner = [&](size_t i) {
+        best[i] = -1;
+        for (size_t j = i + 1; j < n; ++j) {
+            if (!alive[j]) continue;
+            const long w = waste(i, j);
+            if (best[i] < 0 || w < best[i]) best[i] = w, partner[i] = j;
+        }
+    };
+    for (size_t i = 0; i < n; ++i) findPartner(i);
+    for (size_t left = n; left > 1; --left) {
+        size_t bi = n;
+        for (size_t i = 0; i < n; ++i)
+            if (alive[i] && best[i] >= 0 && (bi == n || best[i] < best[bi])) bi = i;
+        const size_t bj = partner[bi];
+        if (best[bi] > kSlack && left <= kMaxRects) break;
         out[bi] = out[bi].united(out[bj]);
-        out.erase(out.begin() + static_cast<long>(bj));
+        alive[bj] = 0;
+        for (size_t i = 0; i < bj; ++i) {
+            if (!alive[i]) continue;
+            if (i == bi || partner[i] == bi || partner[i] == bj) {
+                findPartner(i);
+            } else if (i < bi) {
+                // Only its pair with the grown rectangle changed: that one may now be the best.
+                const long w = waste(i, bi);
+                if (w < best[i] || (w == best[i] && bi < partner[i])) best[i] = w, partner[i] = bi;
+            }
+        }
     }
-    return out;
+    std::vector<PixelRect> kept;
+    kept.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        if (alive[i]) kept.push_back(out[i]);
+    return kept;
 }
 
 // ---- comparing frames ----

@@ -359,6 +359,51 @@ TEST_F(Retained, MergedDamageCoversEveryRectangleWithinTheBounds) {
     }
 }
 
+// The join rule spelled out pair by pair: each round joins the first pair, in list order, whose union adds
+// the fewest pixels, while that is under the slack or more than eight are left.
+std::vector<PixelRect> joinedPairByPair(std::vector<PixelRect> out) {
+    while (out.size() > 1) {
+        long best = -1;
+        size_t bi = 0, bj = 0;
+        for (size_t i = 0; i < out.size(); ++i)
+            for (size_t j = i + 1; j < out.size(); ++j) {
+                const long waste = out[i].united(out[j]).area() - out[i].area() - out[j].area() +
+                                   out[i].intersected(out[j]).area();
+                if (best < 0 || waste < best) best = waste, bi = i, bj = j;
+            }
+        if (best > 2048 && out.size() <= 8) break;
+        out[bi] = out[bi].united(out[bj]);
+        out.erase(out.begin() + static_cast<long>(bj));
+    }
+    return out;
+}
+
+TEST_F(Retained, MergedDamageJoinsTheSamePairsAsTheRuleSpelledOut) {
+    // Sets of damage as frames bring them: scattered, on a grid (many ties), nested, a row of list rows.
+    const PixelRect bounds{0, 0, 960, 640};
+    uint32_t seed = 12345;
+    auto next = [&](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(below));
+    };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE("set " + std::to_string(round));
+        std::vector<PixelRect> rects;
+        const int count = 1 + next(64);
+        const int kind = round % 4;
+        for (int i = 0; i < count; ++i) {
+            if (kind == 0) rects.push_back({next(960), next(640), 1 + next(200), 1 + next(120)});
+            else if (kind == 1) rects.push_back({16 * next(60), 16 * next(40), 16 * (1 + next(4)), 16 * (1 + next(3))});
+            else if (kind == 2) rects.push_back({300 - 4 * (i % 20), 200 - 3 * (i % 20), 8 * (i % 20) + 1, 6 * (i % 20) + 1});
+            else rects.push_back({90, 100 + 44 * i % 500, 560, 40 + next(4)});
+        }
+        std::vector<PixelRect> want;
+        for (const auto& r : rects)
+            if (!r.intersected(bounds).empty()) want.push_back(r.intersected(bounds));
+        ASSERT_EQ(mergeDamage(rects, bounds), joinedPairByPair(want));
+    }
+}
+
 // A stage-wide dimming with a round hole over a picture, and a mark above it: a help page's caption in small.
 ShapePtr dimming(double hx, double hy, double shade) {
     auto s = make<Shape>();
