@@ -659,9 +659,11 @@ std::vector<PixelRect> changedSpans(const Plane& a, const Plane& b, const PixelR
         if (inA && inB && alike) {
             found = against(a, at(b));
         } else if (inA && inB) {
-            // Pixel by pixel, each as the frame takes it.
+            // Pixel by pixel, each as the frame takes it, unless both are clear there (most rows between lines).
             const unsigned char *pa = at(a), *pb = at(b);
-            for (size_t k = 0; k < n; ++k) {
+            const bool clear = firstDifference(pa, nullptr, n * static_cast<size_t>(a.bytes)) == n * static_cast<size_t>(a.bytes) &&
+                               firstDifference(pb, nullptr, n * static_cast<size_t>(b.bytes)) == n * static_cast<size_t>(b.bytes);
+            for (size_t k = 0; k < n && !clear; ++k) {
                 const size_t i = fromLeft ? k : n - 1 - k;
                 if (pixelOf(a, pa, i, coveredA) != pixelOf(b, pb, i, coveredB)) {
                     found = static_cast<long>(fromLeft ? i : i + 1);
@@ -854,7 +856,6 @@ Renderer::Pixels Renderer::pixelsOf(const DisplayObject& o, const Matrix& device
     cairo_surface_flush(p.surface);
     p.at = {static_cast<int>(std::round(device.tx)) + r->dx, static_cast<int>(std::round(device.ty)) + r->dy,
             r->pixelWidth, r->pixelHeight};
-    p.coverage = r->coverage;
     p.colour = r->colour;
     return p;
 }

@@ -140,13 +140,12 @@ private:
     bool depart(const DisplayObject& o);
     // Objects moved within the list: no leaf takes over another's pixels at the next render.
     void orderChanged() { reordered_ = true; }
-    // A leaf's pixels as the frame takes them: a raster placed on whole device pixels, full colour or the
-    // coverage of one colour.
+    // A leaf's pixels as the frame takes them: a raster placed on whole device pixels, full colour or (an A8
+    // surface) the coverage of one colour.
     struct Pixels {
         cairo_surface_t* surface = nullptr;  // held (referenced) while kept
         PixelRect at;                        // where its pixels fall in the frame
-        bool coverage = false;
-        uint32_t colour = 0;
+        uint32_t colour = 0;                 // of a coverage, premultiplied
         bool spare = false;  // a copy of the renderer's own, handed back to the spares when let go
     };
     struct Departure {
