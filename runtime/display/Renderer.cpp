@@ -688,10 +688,26 @@ std::vector<PixelRect> changedSpans(const Plane& a, const Plane& b, const PixelR
     constexpr size_t kMostBands = 4;
     std::vector<PixelRect> bands;
     PixelRect band;
+    // Two rasters over the same pixels, alike (two looks of one block): each row compared in one piece.
+    const bool together = alike && a.at == b.at && a.at.intersected(over) == a.at;
+    const size_t rowBytes = static_cast<size_t>(a.at.w) * static_cast<size_t>(a.bytes);
     for (int y = over.y; y < over.bottom(); ++y) {
         int first = -1, last = -1;
-        for (size_t i = 0; i + 1 < cuts.size() && first < 0; ++i) first = scan(y, cuts[i], cuts[i + 1], true);
-        for (size_t i = cuts.size() - 1; i > 0 && last < 0; --i) last = scan(y, cuts[i - 1], cuts[i], false);
+        if (together) {
+            if (y >= a.at.y && y < a.at.bottom()) {
+                const unsigned char* pa = a.data + static_cast<ptrdiff_t>(y - a.at.y) * a.stride;
+                const unsigned char* pb = b.data + static_cast<ptrdiff_t>(y - b.at.y) * b.stride;
+                const size_t i = firstDifference(pa, pb, rowBytes);
+                if (i < rowBytes) {
+                    const size_t bytes = static_cast<size_t>(a.bytes);
+                    first = a.at.x + static_cast<int>(i / bytes);
+                    last = a.at.x + static_cast<int>((lastDifference(pa, pb, rowBytes) + bytes - 1) / bytes);
+                }
+            }
+        } else {
+            for (size_t i = 0; i + 1 < cuts.size() && first < 0; ++i) first = scan(y, cuts[i], cuts[i + 1], true);
+            for (size_t i = cuts.size() - 1; i > 0 && last < 0; --i) last = scan(y, cuts[i - 1], cuts[i], false);
+        }
         if (first < 0) {
             if (!band.empty()) bands.push_back(band);
             band = {};
