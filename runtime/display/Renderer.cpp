@@ -866,8 +866,11 @@ Renderer::Pixels Renderer::pixelsOf(const DisplayObject& o, const Matrix& device
     constexpr double kTol = 1.0 / 512;
     if (!device.upright() || std::abs(device.a - scale) >= kTol * scale || std::abs(device.d - scale) >= kTol * scale)
         return {};
+    // What the buffer holds is a raster already made: one laid out now (its fonts changed since, or it was
+    // let go) may not be it.
+    const size_t laidOut = textCacheStats().layouts;
     std::shared_ptr<const text::Raster> r = text::rasterFor(text::lookOf(t->format(), t->spans()), scale);
-    if (!r->surface || r->scale != scale) return {};
+    if (!r->surface || r->scale != scale || (!make && textCacheStats().layouts != laidOut)) return {};
     p.surface = cairo_surface_reference(r->surface);
     cairo_surface_flush(p.surface);
     p.at = {static_cast<int>(std::round(device.tx)) + r->dx, static_cast<int>(std::round(device.ty)) + r->dy,

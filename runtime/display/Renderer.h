@@ -158,8 +158,8 @@ private:
     };
     struct Arrival;
     struct Walk;
-    // The pixels `o` is drawn from at `device`; made now if `make` and not made yet. None when it draws no
-    // raster of its own as it is placed there.
+    // The pixels `o` is drawn from at `device`: those already made, or, when `make`, made now if need be. None
+    // when it draws no raster of its own as it is placed there.
     Pixels pixelsOf(const DisplayObject& o, const Matrix& device, bool make);
     void letGo(Pixels& p);
     // `o`'s raster (made if need be) as the frame draws it, over `bounds`; null when it has none.
