@@ -683,8 +683,9 @@ std::vector<PixelRect> changedSpans(const Plane& a, const Plane& b, const PixelR
         cuts.push_back(std::clamp(x, over.x, over.right()));
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    // A row joins the band above while the band grows by little more than the row's own pixels.
-    const long slack = std::lround(256 * scale * scale);
+    // A row joins the band above while the band grows by little more than the row's own pixels: a row's worth
+    // of width that grows with the scale, so that two lines of a text stay apart at every scale.
+    const long slack = std::lround(256 * scale);
     constexpr size_t kMostBands = 4;
     std::vector<PixelRect> bands;
     PixelRect band;
