@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
+#include "runtime/text/Layout.h"
+#include "runtime/text/RichText.h"
 #include "runtime/util/Memory.h"
 
 namespace rt {
@@ -35,6 +38,18 @@ double pixelScaleOf(const Matrix& m) { return std::max(std::hypot(m.a, m.b), std
 bool onGrid(const Matrix& m) {
     return m.a == 1 && m.d == 1 && m.b == 0 && m.c == 0 && m.tx == std::floor(m.tx) && m.ty == std::floor(m.ty);
 }
+
+// Whether `o` shows a pressed face, its own or one around it: drawn then from its raster and that face.
+bool pressedAround(const DisplayObject& o) {
+    for (const DisplayObject* p = &o; p; p = p->parent())
+        if (p->showsPressed()) return true;
+    return false;
+}
+
+// Departed leaves kept for a render at most: a screen replaced holds a few large ones, a page turned a few
+// small ones (its texts), and a screen taken down many more, of which only the first are kept.
+constexpr size_t kLargeDeparturesKept = 8;
+constexpr size_t kDeparturesKept = 32;
 
 }  // namespace
 
@@ -124,16 +139,12 @@ cairo_surface_t* RasterCache::tile(Entry& e, size_t i, const DisplayObject& o, c
     return s;
 }
 
-bool RasterCache::draw(const DisplayObject& o, RenderContext& rc, double alpha) {
+RasterCache::Order::iterator RasterCache::entryFor(const DisplayObject& o, const Matrix& m, bool make) {
     std::weak_ptr<const DisplayObject> alive = o.weak_from_this();
-    if (alive.expired() || maxBytes_ == 0) return false;
-    cairo_t* cr = rc.cr;
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
+    if (alive.expired() || maxBytes_ == 0) return order_.end();
     constexpr double kFar = 1 << 28;  // whole-pixel offsets stay well inside an int
-    if (!(std::fabs(m.x0) < kFar && std::fabs(m.y0) < kFar)) return false;
-    const double ix = std::floor(m.x0), iy = std::floor(m.y0);
-    const double fx = m.x0 - ix, fy = m.y0 - iy;
+    if (!(std::fabs(m.tx) < kFar && std::fabs(m.ty) < kFar)) return order_.end();
+    const double fx = m.tx - std::floor(m.tx), fy = m.ty - std::floor(m.ty);
     const uint64_t content = o.contentStamp();
     Order::iterator found = order_.end(), oldest = order_.end();
     size_t mine = 0;
@@ -143,33 +154,59 @@ bool RasterCache::draw(const DisplayObject& o, RenderContext& rc, double alpha) 
         Entry& x = *j->second;
         if (x.alive.lock().get() != &o || x.content != content) {
             stale.push_back(j->second);  // another object at the same address, or drawn otherwise since
-        } else if (x.a == m.xx && x.b == m.yx && x.c == m.xy && x.d == m.yy && x.fx == fx && x.fy == fy) {
+        } else if (x.a == m.a && x.b == m.b && x.c == m.c && x.d == m.d && x.fx == fx && x.fy == fy) {
             found = j->second;
         } else {
             ++mine;
             if (oldest == order_.end() || x.used < oldest->used) oldest = j->second;
         }
     }
-    for (auto it : stale) drop(it);
+    if (found == order_.end() && !make) return order_.end();
+    for (auto it : stale) {
+        if (it == oldest) oldest = order_.end();
+        drop(it);
+    }
     if (found != order_.end()) {
         order_.splice(order_.begin(), order_, found);
         ++stats_.hits;
     } else {
-        Matrix dm{m.xx, m.yx, m.xy, m.yy, fx, fy};
+        Matrix dm{m.a, m.b, m.c, m.d, fx, fy};
         PixelRect r = PixelRect::covering(dm.mapRect(o.paintBounds(pixelScaleOf(dm))), 1);
-        if (r.empty() || static_cast<size_t>(r.area()) * 4 > maxBytes_) return false;
-        if (mine >= kPhasesPerObject) drop(oldest);
+        if (r.empty() || static_cast<size_t>(r.area()) * 4 > maxBytes_) return order_.end();
+        if (mine >= kPhasesPerObject && oldest != order_.end()) drop(oldest);
         Entry n;
         n.object = &o;
         n.alive = alive;
         n.content = content;
-        n.a = m.xx, n.b = m.yx, n.c = m.xy, n.d = m.yy, n.fx = fx, n.fy = fy;
+        n.a = m.a, n.b = m.b, n.c = m.c, n.d = m.d, n.fx = fx, n.fy = fy;
         n.area = r;
         n.columns = (r.w + kTile - 1) / kTile;
         n.tiles.assign(static_cast<size_t>(n.columns) * static_cast<size_t>((r.h + kTile - 1) / kTile), nullptr);
         order_.push_front(std::move(n));
         index_.emplace(&o, order_.begin());
     }
+    return order_.begin();
+}
+
+cairo_surface_t* RasterCache::pixelsAt(const DisplayObject& o, const Matrix& device, double deviceScale, bool make,
+                                       PixelRect& at) {
+    Order::iterator it = entryFor(o, device, make);
+    if (it == order_.end() || it->tiles.size() != 1 || (!make && !it->tiles[0])) return nullptr;
+    it->used = ++clock_;
+    RenderContext rc{nullptr, deviceScale};
+    cairo_surface_t* s = tile(*it, 0, o, rc);
+    if (!s) return nullptr;
+    at = {static_cast<int>(std::floor(device.tx)) + it->area.x, static_cast<int>(std::floor(device.ty)) + it->area.y,
+          it->area.w, it->area.h};
+    return s;
+}
+
+bool RasterCache::draw(const DisplayObject& o, RenderContext& rc, double alpha) {
+    cairo_t* cr = rc.cr;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (entryFor(o, {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}, true) == order_.end()) return false;
+    const double ix = std::floor(m.x0), iy = std::floor(m.y0);
     Entry& e = order_.front();
     e.used = ++clock_;
     cairo_save(cr);
@@ -295,11 +332,24 @@ FrameDifference compareFrames(cairo_surface_t* a, cairo_surface_t* b) {
 
 // ---- renderer ----
 
+// A leaf newly drawn, and where: it may take over the pixels of one that stopped being drawn there.
+struct Renderer::Arrival {
+    const DisplayObject* object = nullptr;
+    Matrix matrix;
+    uint64_t context = 0, below = 0, serial = 0;  // its number as recorded in the walk
+    PixelRect bounds;
+    bool snapped = false;
+    DrawRecord* above = nullptr;  // the leaf drawn next, whose record names it as below
+};
+
 struct Renderer::Walk {
     bool full = false;
     uint32_t order = 0;
     uint64_t last = 0;  // the serial of the leaf last recorded as drawn
     std::vector<PixelRect> damage;
+    std::vector<Arrival> arrivals;
+    std::vector<Departure> hidden;  // leaves no longer drawn that stay in the list
+    bool lastArrived = false;      // the leaf last recorded as drawn is the last of `arrivals`
 };
 
 Renderer::~Renderer() {
@@ -382,7 +432,12 @@ void Renderer::record(const DisplayObject& o, const Matrix& parent, uint64_t con
         here = !b.empty();
     }
     if (!here) {
-        if (rec.drawn) w.damage.push_back(rec.bounds);
+        if (rec.drawn) {
+            if (!w.full && !reordered_ && !pressedAround(o))
+                w.hidden.push_back({rec.bounds, rec.matrix, rec.context, rec.serial, rec.below, rec.content, {}, &o, false});
+            else
+                w.damage.push_back(rec.bounds);
+        }
         rec.drawn = false;
         return;
     }
@@ -393,15 +448,24 @@ void Renderer::record(const DisplayObject& o, const Matrix& parent, uint64_t con
         Rect ob = o.opaqueBounds(pixelScaleOf(m));
         if (!ob.empty()) opaque = PixelRect::inside(m.mapRect(ob), onGrid(m) ? 0 : 1).intersected(clip);
     }
-    uint64_t taken = 0;
-    if (!w.full && (!rec.drawn || rec.matrix != m || rec.context != context || rec.content != content || rec.bounds != b)) {
-        if (rec.drawn) w.damage.push_back(rec.bounds);
-        else taken = takeOver(o, m, context, b, rec.snapped, w);
-        if (!taken) w.damage.push_back(b);
-    }
     static std::atomic<uint64_t> serials{0};
-    if (taken) rec.serial = taken;
-    else if (!rec.serial) rec.serial = ++serials;
+    // A leaf newly drawn takes a number of its own, or the number of the one it takes over once the walk is
+    // done.
+    const bool arrived = !rec.drawn;
+    if (arrived || !rec.serial) rec.serial = ++serials;
+    if (w.lastArrived) w.arrivals.back().above = &rec;
+    w.lastArrived = false;
+    if (!w.full && (!rec.drawn || rec.matrix != m || rec.context != context || rec.content != content || rec.bounds != b)) {
+        if (!arrived) {
+            w.damage.push_back(rec.bounds);
+            w.damage.push_back(b);
+        } else if (reordered_ || pressedAround(o)) {
+            w.damage.push_back(b);
+        } else {
+            w.arrivals.push_back({&o, m, context, w.last, rec.serial, b, rec.snapped, nullptr});
+            w.lastArrived = true;
+        }
+    }
     rec.below = w.last;
     w.last = rec.serial;
     rec.drawn = true;
@@ -515,6 +579,194 @@ std::vector<PixelRect> changedBlocks(cairo_surface_t* a, cairo_surface_t* b, con
 }
 }  // namespace
 
+namespace {
+// One leaf's raster as the frame takes it: full-colour pixels, or the coverage of one colour, at `at`.
+struct Plane {
+    const unsigned char* data = nullptr;
+    int stride = 0, bytes = 4;  // a pixel's
+    PixelRect at;
+    bool coverage = false;
+    uint32_t colour = 0;
+};
+
+const unsigned char kClear[64] = {};
+
+// Eight bytes from `p`, or none (clear) when `p` is null.
+uint64_t word(const unsigned char* p) {
+    uint64_t v = 0;
+    if (p) std::memcpy(&v, p, sizeof v);
+    return v;
+}
+// Where in a word two words first (last) differ, counted in bytes from its start.
+int firstByte(uint64_t x) {
+    return (std::endian::native == std::endian::little ? std::countr_zero(x) : std::countl_zero(x)) / 8;
+}
+int lastByte(uint64_t x) {
+    return 7 - (std::endian::native == std::endian::little ? std::countl_zero(x) : std::countr_zero(x)) / 8;
+}
+
+// The first of `n` bytes where `p` differs from `q` (from clear when `q` is null); n when none.
+size_t firstDifference(const unsigned char* p, const unsigned char* q, size_t n) {
+    size_t i = 0;
+    for (; i + sizeof kClear <= n; i += sizeof kClear)
+        if (std::memcmp(p + i, q ? q + i : kClear, sizeof kClear) != 0) break;
+    for (; i + 8 <= n; i += 8)
+        if (const uint64_t x = word(p + i) ^ word(q ? q + i : nullptr)) return i + static_cast<size_t>(firstByte(x));
+    for (; i < n; ++i)
+        if (p[i] != (q ? q[i] : 0)) return i;
+    return n;
+}
+
+// One past the last of `n` bytes where `p` differs from `q` (from clear when `q` is null); 0 when none.
+size_t lastDifference(const unsigned char* p, const unsigned char* q, size_t n) {
+    size_t i = n;
+    for (; i >= sizeof kClear; i -= sizeof kClear)
+        if (std::memcmp(p + i - sizeof kClear, q ? q + i - sizeof kClear : kClear, sizeof kClear) != 0) break;
+    for (; i >= 8; i -= 8)
+        if (const uint64_t x = word(p + i - 8) ^ word(q ? q + i - 8 : nullptr)) return i - 8 + static_cast<size_t>(lastByte(x)) + 1;
+    for (; i > 0; --i)
+        if (p[i - 1] != (q ? q[i - 1] : 0)) return i;
+    return 0;
+}
+
+// A channel times a coverage, rounded as the compositor rounds it.
+uint32_t times(uint32_t c, uint32_t m) {
+    const uint32_t t = c * m + 0x80;
+    return ((t >> 8) + t) >> 8;
+}
+
+// The pixel each coverage of a plane's colour gives, as drawn from its mask.
+void coverageTable(const Plane& p, uint32_t (&covered)[256]) {
+    if (!p.coverage) return;
+    for (uint32_t m = 0; m < 256; ++m) {
+        uint32_t v = 0;
+        for (int shift = 0; shift < 32; shift += 8) v |= times((p.colour >> shift) & 255, m) << shift;
+        covered[m] = v;
+    }
+}
+
+// Pixel `i` from `row` of plane `p` as the frame takes it, full colour.
+uint32_t pixelOf(const Plane& p, const unsigned char* row, size_t i, const uint32_t (&covered)[256]) {
+    if (p.coverage) return covered[row[i]];
+    uint32_t v;
+    std::memcpy(&v, row + i * 4, sizeof v);
+    return v;
+}
+
+// Where two leaves' pixels differ within `over`, outside its raster a leaf's pixels being clear: on each row,
+// from the first pixel that differs to the last, the rows gathered into bands whose rectangles waste little.
+std::vector<PixelRect> changedSpans(const Plane& a, const Plane& b, const PixelRect& over, double scale) {
+    // Pixels of the two alike when their bytes are: both full colour, or coverage of one colour. Otherwise each
+    // pixel is compared as the frame takes it.
+    const bool alike = a.coverage == b.coverage && (!a.coverage || a.colour == b.colour);
+    uint32_t coveredA[256], coveredB[256];
+    if (!alike) {
+        coverageTable(a, coveredA);
+        coverageTable(b, coveredB);
+    }
+    std::vector<int> cuts;
+    // The first (or, from the right, one past the last) pixel of row `y` in [x0, x1) where the two differ;
+    // -1 when none.
+    auto scan = [&](int y, int x0, int x1, bool fromLeft) {
+        const bool inA = y >= a.at.y && y < a.at.bottom() && x0 >= a.at.x && x1 <= a.at.right();
+        const bool inB = y >= b.at.y && y < b.at.bottom() && x0 >= b.at.x && x1 <= b.at.right();
+        const size_t n = static_cast<size_t>(x1 - x0);
+        auto at = [&](const Plane& p) {
+            return p.data + static_cast<ptrdiff_t>(y - p.at.y) * p.stride + static_cast<ptrdiff_t>(x0 - p.at.x) * p.bytes;
+        };
+        auto against = [&](const Plane& p, const unsigned char* q) -> long {
+            const size_t bytes = n * static_cast<size_t>(p.bytes);
+            if (fromLeft) {
+                const size_t i = firstDifference(at(p), q, bytes);
+                return i == bytes ? -1 : static_cast<long>(i / static_cast<size_t>(p.bytes));
+            }
+            const size_t i = lastDifference(at(p), q, bytes);
+            return i == 0 ? -1 : static_cast<long>((i + static_cast<size_t>(p.bytes) - 1) / static_cast<size_t>(p.bytes));
+        };
+        long found = -1;
+        if (inA && inB && alike) {
+            found = against(a, at(b));
+        } else if (inA && inB) {
+            // Pixel by pixel, each as the frame takes it, unless both are clear there (most rows between lines).
+            const unsigned char *pa = at(a), *pb = at(b);
+            const bool clear = firstDifference(pa, nullptr, n * static_cast<size_t>(a.bytes)) == n * static_cast<size_t>(a.bytes) &&
+                               firstDifference(pb, nullptr, n * static_cast<size_t>(b.bytes)) == n * static_cast<size_t>(b.bytes);
+            for (size_t k = 0; k < n && !clear; ++k) {
+                const size_t i = fromLeft ? k : n - 1 - k;
+                if (pixelOf(a, pa, i, coveredA) != pixelOf(b, pb, i, coveredB)) {
+                    found = static_cast<long>(fromLeft ? i : i + 1);
+                    break;
+                }
+            }
+        } else {
+            const long fa = inA ? against(a, nullptr) : -1, fb = inB ? against(b, nullptr) : -1;
+            if (fa < 0) found = fb;
+            else if (fb < 0) found = fa;
+            else found = fromLeft ? std::min(fa, fb) : std::max(fa, fb);
+        }
+        return found < 0 ? -1 : x0 + static_cast<int>(found);
+    };
+    // Rows are cut where either raster starts or ends, so that each piece lies wholly inside or outside each.
+    for (int x : {over.x, over.right(), a.at.x, a.at.right(), b.at.x, b.at.right()})
+        cuts.push_back(std::clamp(x, over.x, over.right()));
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    // A row joins the band above while the band grows by little more than the row's own pixels: a row's worth
+    // of width that grows with the scale, so that two lines of a text stay apart at every scale.
+    const long slack = std::lround(256 * scale);
+    constexpr size_t kMostBands = 4;
+    std::vector<PixelRect> bands;
+    PixelRect band;
+    // Two rasters over the same pixels, alike (two looks of one block): each row compared in one piece.
+    const bool together = alike && a.at == b.at && a.at.intersected(over) == a.at;
+    const size_t rowBytes = static_cast<size_t>(a.at.w) * static_cast<size_t>(a.bytes);
+    for (int y = over.y; y < over.bottom(); ++y) {
+        int first = -1, last = -1;
+        if (together) {
+            if (y >= a.at.y && y < a.at.bottom()) {
+                const unsigned char* pa = a.data + static_cast<ptrdiff_t>(y - a.at.y) * a.stride;
+                const unsigned char* pb = b.data + static_cast<ptrdiff_t>(y - b.at.y) * b.stride;
+                const size_t i = firstDifference(pa, pb, rowBytes);
+                if (i < rowBytes) {
+                    const size_t bytes = static_cast<size_t>(a.bytes);
+                    first = a.at.x + static_cast<int>(i / bytes);
+                    last = a.at.x + static_cast<int>((lastDifference(pa, pb, rowBytes) + bytes - 1) / bytes);
+                }
+            }
+        } else {
+            for (size_t i = 0; i + 1 < cuts.size() && first < 0; ++i) first = scan(y, cuts[i], cuts[i + 1], true);
+            for (size_t i = cuts.size() - 1; i > 0 && last < 0; --i) last = scan(y, cuts[i - 1], cuts[i], false);
+        }
+        if (first < 0) {
+            if (!band.empty()) bands.push_back(band);
+            band = {};
+            continue;
+        }
+        const PixelRect row{first, y, last - first, 1};
+        const PixelRect joined = band.united(row);
+        if (!band.empty() && joined.area() - band.area() - row.area() > slack) {
+            bands.push_back(band);
+            band = row;
+        } else {
+            band = joined;
+        }
+    }
+    if (!band.empty()) bands.push_back(band);
+    // A few rectangles at most: the two bands that waste least together are joined while there are more.
+    while (bands.size() > kMostBands) {
+        size_t best = 0;
+        long least = -1;
+        for (size_t i = 0; i + 1 < bands.size(); ++i) {
+            const long waste = bands[i].united(bands[i + 1]).area() - bands[i].area() - bands[i + 1].area();
+            if (least < 0 || waste < least) least = waste, best = i;
+        }
+        bands[best] = bands[best].united(bands[best + 1]);
+        bands.erase(bands.begin() + static_cast<long>(best) + 1);
+    }
+    return bands;
+}
+}  // namespace
+
 void Renderer::drawChanged(const Stage& stage, const std::vector<PixelRect>& damage) {
     // Drawn aside, then only the blocks that differ from what the buffer holds are copied in: a new screen
     // that covers the stage but changes a little of it (a help page's dimmed picture with its spotlight
@@ -561,17 +813,6 @@ void Renderer::drawChanged(const Stage& stage, const std::vector<PixelRect>& dam
     }
     drawnRects_ = mergeDamage(std::move(changed), {0, 0, w, h});
 }
-
-namespace {
-// Whether `o` shows a pressed face, its own or one around it: drawn then from its raster and that face.
-bool pressedAround(const DisplayObject& o) {
-    for (const DisplayObject* p = &o; p; p = p->parent())
-        if (p->showsPressed()) return true;
-    return false;
-}
-// Departed leaves kept for a render at most: a screen replaced holds a few large ones.
-constexpr size_t kDeparturesKept = 8;
-}  // namespace
 
 cairo_surface_t* Renderer::rasterOver(const DisplayObject& o, const PixelRect& bounds, bool snapped) {
     if (bounds.empty()) return nullptr;
@@ -638,49 +879,127 @@ void Renderer::releaseSpare() {
     spare_.clear();
 }
 
+Renderer::Pixels Renderer::pixelsOf(const DisplayObject& o, const Matrix& device, bool make) {
+    Pixels p;
+    if (o.cachesRaster()) {
+        cairo_surface_t* s = rasters_.pixelsAt(o, device, scale_, make, p.at);
+        if (!s) return {};
+        p.surface = cairo_surface_reference(s);
+        return p;
+    }
+    const auto* t = dynamic_cast<const RichText*>(&o);
+    if (!t) return {};
+    // A text copies its raster pixel for pixel where it stands upright at the raster's scale, with its box's
+    // origin on the nearest whole pixel.
+    const double scale = text::rasterScale(pixelScaleOf(device));
+    constexpr double kTol = 1.0 / 512;
+    if (!device.upright() || std::abs(device.a - scale) >= kTol * scale || std::abs(device.d - scale) >= kTol * scale)
+        return {};
+    // What the buffer holds is a raster already made: one laid out now (its fonts changed since, or it was
+    // let go) may not be it.
+    const size_t laidOut = textCacheStats().layouts;
+    std::shared_ptr<const text::Raster> r = text::rasterFor(text::lookOf(t->format(), t->spans()), scale);
+    if (!r->surface || r->scale != scale || (!make && textCacheStats().layouts != laidOut)) return {};
+    p.surface = cairo_surface_reference(r->surface);
+    cairo_surface_flush(p.surface);
+    p.at = {static_cast<int>(std::round(device.tx)) + r->dx, static_cast<int>(std::round(device.ty)) + r->dy,
+            r->pixelWidth, r->pixelHeight};
+    p.colour = r->colour;
+    return p;
+}
+
+void Renderer::letGo(Pixels& p) {
+    if (!p.surface) return;
+    if (p.spare) keepSpare(p.surface);
+    else cairo_surface_destroy(p.surface);
+    p = {};
+}
+
 bool Renderer::depart(const DisplayObject& o) {
     const DrawRecord& rec = o.drawn_;
-    // Only large art is kept: a small leaf's pixels cost less to draw again than to keep and compare, and
-    // most of what leaves is not replaced.
-    const long frame = static_cast<long>(pixelWidth()) * pixelHeight();
-    if (!target_ || full_ || !rec.drawn || !rec.serial || rec.bounds.area() < frame / kLargeDamageShare ||
-        !o.cachesRaster() || departures_.size() >= kDeparturesKept || pressedAround(o) || o.contentStamp() != rec.content)
+    if (!target_ || full_ || !rec.drawn || !rec.serial || departures_.size() >= kDeparturesKept || pressedAround(o) ||
+        o.contentStamp() != rec.content)
         return false;
-    // Only as it was drawn: moved or changed since, its raster is not what the buffer holds.
-    Matrix m{scale_, 0, 0, scale_, 0, 0};
-    std::vector<const DisplayObject*> chain;
-    for (const DisplayObject* p = &o; p; p = p->parent()) chain.push_back(p);
-    for (size_t i = chain.size(); i-- > 0;) m = m * chain[i]->localMatrix();
-    if (m != rec.placed) return false;
-    cairo_surface_t* pixels = rasterOver(o, rec.bounds, rec.snapped);
-    if (!pixels) return false;
-    departures_.push_back({rec.bounds, rec.matrix, rec.context, rec.serial, rec.below, pixels, false});
+    // The raster it was drawn from, as it was drawn: its content is unchanged since.
+    Pixels pixels = pixelsOf(o, rec.matrix, false);
+    const long frame = static_cast<long>(pixelWidth()) * pixelHeight();
+    const bool large = rec.bounds.area() >= frame / kLargeDamageShare;
+    if (large && std::count_if(departures_.begin(), departures_.end(), [&](const Departure& d) {
+                     return d.bounds.area() >= frame / kLargeDamageShare;
+                 }) >= static_cast<long>(kLargeDeparturesKept)) {
+        letGo(pixels);
+        return false;
+    }
+    if (!pixels.surface && large && o.cachesRaster()) {
+        // Art in tiles is copied whole, drawn where it stands now: only as it was drawn, not moved since.
+        Matrix m{scale_, 0, 0, scale_, 0, 0};
+        std::vector<const DisplayObject*> chain;
+        for (const DisplayObject* p = &o; p; p = p->parent()) chain.push_back(p);
+        for (size_t i = chain.size(); i-- > 0;) m = m * chain[i]->localMatrix();
+        if (m != rec.placed) return false;
+        pixels.surface = rasterOver(o, rec.bounds, rec.snapped);
+        pixels.at = rec.bounds;
+        pixels.spare = true;
+    }
+    if (!pixels.surface) return false;
+    departures_.push_back({rec.bounds, rec.matrix, rec.context, rec.serial, rec.below, rec.content, pixels, nullptr, false});
     return true;
 }
 
-uint64_t Renderer::takeOver(const DisplayObject& o, const Matrix& m, uint64_t context, const PixelRect& bounds,
-                            bool snapped, Walk& w) {
-    if (departures_.empty() || reordered_ || !o.cachesRaster() || pressedAround(o)) return 0;
-    for (Departure& d : departures_) {
-        // The same place among the leaves that stay (their order unchanged), drawn through the same transform,
-        // alphas and masks: where the two rasters agree, the pixels are those already in the buffer.
-        if (d.taken || d.below != w.last || d.matrix != m || d.context != context || d.bounds != bounds) continue;
-        cairo_surface_t* now = rasterOver(o, bounds, snapped);
-        if (!now) return 0;
-        d.taken = true;
-        for (PixelRect r : changedBlocks(d.pixels, now, {0, 0, bounds.w, bounds.h})) {
-            r.x += bounds.x;
-            r.y += bounds.y;
-            w.damage.push_back(r);
+void Renderer::settle(Walk& w) {
+    const bool any = !reordered_ && (!departures_.empty() || !w.hidden.empty());
+    for (size_t i = 0; i < w.arrivals.size(); ++i) {
+        Arrival& a = w.arrivals[i];
+        // The leaf below it may itself have arrived and taken another's number.
+        uint64_t below = a.below;
+        if (i > 0 && w.arrivals[i - 1].serial == below) below = w.arrivals[i - 1].object->drawn_.serial;
+        Departure* from = nullptr;
+        Pixels now;
+        auto match = [&](std::vector<Departure>& gone) {
+            for (Departure& d : gone) {
+                if (from || d.taken || d.below != below || d.matrix != a.matrix || d.context != a.context) continue;
+                if (d.hidden) {
+                    // Still in the list: its pixels are looked for once, and only if its content is as drawn.
+                    if (d.hidden->contentStamp() == d.content) d.pixels = pixelsOf(*d.hidden, d.matrix, false);
+                    d.hidden = nullptr;
+                }
+                if (!d.pixels.surface) continue;
+                now = pixelsOf(*a.object, a.matrix, true);
+                if (!now.surface && d.pixels.spare && d.bounds == a.bounds) {
+                    now.surface = rasterOver(*a.object, a.bounds, a.snapped);
+                    now.at = a.bounds;
+                    now.spare = true;
+                }
+                if (!now.surface) return;
+                from = &d;
+            }
+        };
+        if (any) match(departures_);
+        if (any && !from) match(w.hidden);
+        if (!from) {
+            w.damage.push_back(a.bounds);
+            continue;
         }
-        keepSpare(now);
-        return d.serial;
+        from->taken = true;
+        auto plane = [](const Pixels& p) {
+            const bool a8 = cairo_image_surface_get_format(p.surface) == CAIRO_FORMAT_A8;
+            return Plane{cairo_image_surface_get_data(p.surface), cairo_image_surface_get_stride(p.surface),
+                         a8 ? 1 : 4, p.at, a8, p.colour};
+        };
+        for (const PixelRect& r : changedSpans(plane(from->pixels), plane(now), from->bounds.united(a.bounds), scale_))
+            w.damage.push_back(r);
+        letGo(now);
+        a.object->drawn_.serial = from->serial;
+        if (a.above && a.above->below == a.serial) a.above->below = from->serial;
     }
-    return 0;
+    for (Departure& d : w.hidden) {
+        if (!d.taken) w.damage.push_back(d.bounds);
+        letGo(d.pixels);
+    }
 }
 
 void Renderer::dropDepartures() {
-    for (Departure& d : departures_) keepSpare(d.pixels);
+    for (Departure& d : departures_) letGo(d.pixels);
     departures_.clear();
     reordered_ = false;
 }
@@ -719,6 +1038,7 @@ const std::vector<PixelRect>& Renderer::render(Stage& stage) {
     Walk w;
     w.full = full_;
     record(stage, Matrix{scale_, 0, 0, scale_, 0, 0}, 0, all, true, true, w);
+    settle(w);
     std::vector<PixelRect> damage = stage.takeDamage();
     for (const Departure& d : departures_)
         if (!d.taken) damage.push_back(d.bounds);

@@ -30,6 +30,10 @@ public:
     // rc.clip when there is one; false when it is not cached (larger than the limit, or not shared-owned),
     // and the caller draws it itself.
     bool draw(const DisplayObject& o, RenderContext& rc, double alpha);
+    // The one tile `o` is drawn from at the device transform `device` (its drawing made now when `make` and
+    // not made yet), with `at` set to where its pixels fall in the frame; null when it has none, or more
+    // than one tile.
+    cairo_surface_t* pixelsAt(const DisplayObject& o, const Matrix& device, double deviceScale, bool make, PixelRect& at);
 
     struct Stats {
         size_t rasterised = 0;  // rasters (tiles) made since start
@@ -68,6 +72,9 @@ private:
         uint64_t used = 0;  // when last drawn
     };
     using Order = std::list<Entry>;
+    // The entry of `o` at `device`, made (with no tile yet) when `make` and there is none; end() when it is
+    // not cached.
+    Order::iterator entryFor(const DisplayObject& o, const Matrix& device, bool make);
     void drop(Order::iterator it);
     // The least recently used go until the rest fit the limit; the newest always stays.
     void evictOverLimit();
@@ -126,28 +133,41 @@ public:
 
 private:
     friend class Container;
-    // Art over a quarter of the frame or more that leaves the list keeps the raster it was last drawn with
-    // until the next render, where a leaf added in its place (the same spot in the paint order, transform,
-    // alphas and masks) draws again only where its own raster differs: a screen replaced by its like. False:
-    // the leaf's pixels are simply damaged.
+    // A leaf that leaves the list keeps the pixels it was last drawn from until the next render, where a leaf
+    // added in its place (the same spot in the paint order, transform, alphas and masks) draws again only
+    // where the two differ: a sentence replaced by the next, a screen by its like. False: the leaf's pixels
+    // are simply damaged.
     bool depart(const DisplayObject& o);
     // Objects moved within the list: no leaf takes over another's pixels at the next render.
     void orderChanged() { reordered_ = true; }
+    // A leaf's pixels as the frame takes them: a raster placed on whole device pixels, full colour or (an A8
+    // surface) the coverage of one colour.
+    struct Pixels {
+        cairo_surface_t* surface = nullptr;  // held (referenced) while kept
+        PixelRect at;                        // where its pixels fall in the frame
+        uint32_t colour = 0;                 // of a coverage, premultiplied
+        bool spare = false;  // a copy of the renderer's own, handed back to the spares when let go
+    };
     struct Departure {
         PixelRect bounds;
         Matrix matrix;
-        uint64_t context = 0, serial = 0, below = 0;
-        cairo_surface_t* pixels = nullptr;  // its raster over `bounds`
+        uint64_t context = 0, serial = 0, below = 0, content = 0;
+        Pixels pixels;
+        const DisplayObject* hidden = nullptr;  // a leaf still in the list but no longer drawn, looked at late
         bool taken = false;
     };
+    struct Arrival;
     struct Walk;
+    // The pixels `o` is drawn from at `device`: those already made, or, when `make`, made now if need be. None
+    // when it draws no raster of its own as it is placed there.
+    Pixels pixelsOf(const DisplayObject& o, const Matrix& device, bool make);
+    void letGo(Pixels& p);
     // `o`'s raster (made if need be) as the frame draws it, over `bounds`; null when it has none.
     cairo_surface_t* rasterOver(const DisplayObject& o, const PixelRect& bounds, bool snapped);
-    // A leaf newly drawn at `m` over `bounds`, in `context`, just above the leaf last recorded in `w`: when
-    // it replaces one that left from there, the blocks where their rasters differ are damaged and the
-    // departed leaf's serial returned; 0 when none is replaced.
-    uint64_t takeOver(const DisplayObject& o, const Matrix& m, uint64_t context, const PixelRect& bounds,
-                      bool snapped, Walk& w);
+    // After the walk: each leaf newly drawn that stands where one stopped being drawn (removed or hidden),
+    // through the same transform, alphas and masks, damages only the pixels where the two differ, and
+    // takes its number in the paint order; every other leaf come or gone damages all its pixels.
+    void settle(Walk& w);
     void dropDepartures();
     void keepSpare(cairo_surface_t* s);
     void releaseSpare();

@@ -61,6 +61,30 @@ protected:
         stage().addChild(root);
     }
     cairo_surface_t* firstHand(int page) const { return firstHand_[static_cast<size_t>(page)]; }
+    cairo_surface_t* copyOfBuffer() {
+        cairo_surface_t* c = frame();
+        cairo_t* cr = cairo_create(c);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, renderer().buffer(), 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(c);
+        return c;
+    }
+    // Pixels where two frames of the buffer's size differ.
+    static long changedPixels(cairo_surface_t* a, cairo_surface_t* b) {
+        cairo_surface_flush(b);
+        const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+        long n = 0;
+        for (int y = 0; y < h; ++y) {
+            const auto* pa = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(a) + static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(a));
+            const auto* pb = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b) + static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(b));
+            for (int x = 0; x < w; ++x) n += pa[x] != pb[x];
+        }
+        return n;
+    }
+    // Pixels composed in a turn for each it changes, at most.
+    static constexpr double kMostComposedPerChanged = 2.5;
 
 private:
     std::vector<cairo_surface_t*> firstHand_;
@@ -153,11 +177,18 @@ TEST_F(HelpTurn, ATurnWhereTheBubbleStaysDrawsLittleOfTheFrame) {
                 renderer().render(stage());
                 const uint64_t composed = renderer().stats().composed;
                 const size_t made = renderer().rasters().stats().rasterised;
+                cairo_surface_t* before = copyOfBuffer();
                 turnTo(t.to);
                 renderer().render(stage());
-                const double share = static_cast<double>(renderer().stats().composed - composed) / frameArea;
+                const uint64_t drew = renderer().stats().composed - composed;
+                const double share = static_cast<double>(drew) / frameArea;
                 EXPECT_GT(share, 0);
                 EXPECT_LT(share, 0.2);
+                // What the turn composes is little more than the pixels it changes: the rows of the spotlights,
+                // arrows and sentences where the two pages differ, not the blocks and boxes around them.
+                const long changed = changedPixels(before, renderer().buffer());
+                cairo_surface_destroy(before);
+                EXPECT_LE(static_cast<double>(drew), kMostComposedPerChanged * static_cast<double>(changed));
                 if (round == 2) {
                     EXPECT_EQ(renderer().rasters().stats().rasterised, made);
                 }
