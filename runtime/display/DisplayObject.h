@@ -112,6 +112,15 @@ public:
     virtual uint64_t contentStamp() const { return withPressedFace(contentVersion_); }
     // Art that costs more to draw than to copy: the renderer keeps its raster per device transform.
     virtual bool cachesRaster() const { return false; }
+    // The pixels a leaf that keeps its own raster (not in the renderer's cache) is drawn from at `device`, as
+    // the frame takes them: the surface (referenced for the caller; ARGB, or A8 coverage of `colour`) and
+    // where it falls. None when it keeps none, or, unless `make`, when it would have to be made now.
+    struct OwnPixels {
+        cairo_surface_t* surface = nullptr;
+        PixelRect at;
+        uint32_t colour = 0;  // of a coverage, premultiplied
+    };
+    virtual OwnPixels ownPixels(const Matrix& device, bool make) const { return {}; }
 
     // Draws the object in its own coordinates (the caller has applied its transform). Containers draw
     // their children only.

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <utility>
 
-#include "runtime/text/Layout.h"
-#include "runtime/text/RichText.h"
 #include "runtime/util/Memory.h"
 
 namespace rt {
@@ -887,24 +885,10 @@ Renderer::Pixels Renderer::pixelsOf(const DisplayObject& o, const Matrix& device
         p.surface = cairo_surface_reference(s);
         return p;
     }
-    const auto* t = dynamic_cast<const RichText*>(&o);
-    if (!t) return {};
-    // A text copies its raster pixel for pixel where it stands upright at the raster's scale, with its box's
-    // origin on the nearest whole pixel.
-    const double scale = text::rasterScale(pixelScaleOf(device));
-    constexpr double kTol = 1.0 / 512;
-    if (!device.upright() || std::abs(device.a - scale) >= kTol * scale || std::abs(device.d - scale) >= kTol * scale)
-        return {};
-    // What the buffer holds is a raster already made: one laid out now (its fonts changed since, or it was
-    // let go) may not be it.
-    const size_t laidOut = textCacheStats().layouts;
-    std::shared_ptr<const text::Raster> r = text::rasterFor(text::lookOf(t->format(), t->spans()), scale);
-    if (!r->surface || r->scale != scale || (!make && textCacheStats().layouts != laidOut)) return {};
-    p.surface = cairo_surface_reference(r->surface);
-    cairo_surface_flush(p.surface);
-    p.at = {static_cast<int>(std::round(device.tx)) + r->dx, static_cast<int>(std::round(device.ty)) + r->dy,
-            r->pixelWidth, r->pixelHeight};
-    p.colour = r->colour;
+    const DisplayObject::OwnPixels own = o.ownPixels(device, make);
+    p.surface = own.surface;
+    p.at = own.at;
+    p.colour = own.colour;
     return p;
 }
 

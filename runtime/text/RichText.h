@@ -70,6 +70,7 @@ public:
     // Glyphs may reach past the box.
     Rect paintBounds(double pixelScale) const override;
     void render(RenderContext& rc) const override;
+    OwnPixels ownPixels(const Matrix& device, bool make) const override;
     const std::string* shownText() const override { return &text_; }
     bool describeText(Json& out) const override;
 
