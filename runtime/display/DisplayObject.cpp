@@ -38,6 +38,9 @@ void DisplayObject::renderWithTransform(RenderContext& rc) const {
     if (!visible || !(shown > 0)) return;
     // Retained drawing: the renderer has just recorded what is shown where; the rest is left as it is.
     if (rc.clip && (!drawn_.drawn || !drawn_.bounds.intersects(*rc.clip) || drawn_.lastOrder < rc.fromOrder)) return;
+    if (rc.parts.size() > 1 &&
+        std::none_of(rc.parts.begin(), rc.parts.end(), [&](const PixelRect& p) { return drawn_.bounds.intersects(p); }))
+        return;
     Matrix m = localMatrix();
     // A transform that flattens the object to nothing draws nothing (and would put Cairo in an error state).
     if (m.determinant() == 0) return;

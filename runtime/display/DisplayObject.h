@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,9 @@ struct RenderContext {
     uint32_t fromOrder = 0;
     // Rasters of art that does not change between frames; none: everything is drawn from its vectors.
     RasterCache* rasters = nullptr;
+    // When the clip is the bounds of several rectangles drawn at once, those rectangles: only objects that
+    // meet one of them are drawn.
+    std::span<const PixelRect> parts;
 };
 
 // What the renderer last put in the back buffer for an object: where, drawn how. Kept by the object, read

@@ -487,7 +487,7 @@ const DisplayObject* Renderer::occluder(const DisplayObject& o, const PixelRect&
     return rec.opaque.intersected(r).area() >= least ? &o : nullptr;
 }
 
-void Renderer::drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r, int depth) {
+void Renderer::piecesOf(const Stage& stage, const PixelRect& r, int depth, std::vector<Piece>& out) const {
     // An opaque leaf that hides much of the rectangle but not all of it: the part it hides is drawn from that
     // leaf up, and the rest around it on its own, so that what lies below it there (a background, a glow, the
     // texts of a screen under a panel that slides over them) is not composed only to be covered.
@@ -503,27 +503,49 @@ void Renderer::drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r, int
                 {hidden.right(), hidden.y, r.right() - hidden.right(), hidden.h},
             };
             for (const PixelRect& p : pieces)
-                if (!p.empty()) drawRect(stage, cr, p, depth + 1);
+                if (!p.empty()) piecesOf(stage, p, depth + 1, out);
             return;
         }
     }
-    cairo_save(cr);
-    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
-    cairo_clip(cr);
-    cairo_scale(cr, scale_, scale_);
-    const DisplayObject* top = occluder(stage, r, r.area());
-    RenderContext rc{cr, scale_, &r, top ? top->drawn_.firstOrder : 0, &rasters_};
-    if (top) {
-        stage.render(rc);
-    } else {
-        // As a fresh frame starts: nothing, then the stage's colour and all that lies on it.
+    out.push_back({r, occluder(stage, r, r.area())});
+}
+
+void Renderer::drawRects(const Stage& stage, cairo_t* cr, const std::vector<PixelRect>& rects) {
+    std::vector<Piece> pieces;
+    for (const PixelRect& r : rects) piecesOf(stage, r, 0, pieces);
+    // The pieces drawn up from the same leaf are drawn in one walk, clipped to all of them: each object under
+    // several is composed once, not once a piece. A piece is drawn whole from that leaf up (or from nothing),
+    // so one that overlaps another comes out the same whichever draws it.
+    std::vector<char> done(pieces.size(), 0);
+    std::vector<PixelRect> group;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (done[i]) continue;
+        const DisplayObject* top = pieces[i].top;
+        group.clear();
+        PixelRect box;
+        for (size_t j = i; j < pieces.size(); ++j)
+            if (!done[j] && pieces[j].top == top) {
+                done[j] = 1;
+                group.push_back(pieces[j].r);
+                box = box.united(pieces[j].r);
+            }
         cairo_save(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
+        for (const PixelRect& r : group) cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+        cairo_clip(cr);
+        cairo_scale(cr, scale_, scale_);
+        RenderContext rc{cr, scale_, &box, top ? top->drawn_.firstOrder : 0, &rasters_, group};
+        if (top) {
+            stage.render(rc);
+        } else {
+            // As a fresh frame starts: nothing, then the stage's colour and all that lies on it.
+            cairo_save(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            stage.renderContent(rc);
+        }
         cairo_restore(cr);
-        stage.renderContent(rc);
     }
-    cairo_restore(cr);
 }
 
 namespace {
@@ -778,31 +800,32 @@ void Renderer::drawChanged(const Stage& stage, const std::vector<PixelRect>& dam
     asideUsed_ = stats_.renders;
     const bool ok = cairo_surface_status(aside_) == CAIRO_STATUS_SUCCESS;
     std::vector<PixelRect> changed;
-    for (const PixelRect& r : damage) {
-        stats_.composed += static_cast<uint64_t>(r.area());
-        if (!ok) {
-            // No memory to draw it aside: drawn straight into the buffer, whole.
-            cairo_t* cr = cairo_create(target_);
-            drawRect(stage, cr, r);
-            cairo_destroy(cr);
-            changed.push_back(r);
-            stats_.pixels += static_cast<uint64_t>(r.area());
-            continue;
-        }
+    for (const PixelRect& r : damage) stats_.composed += static_cast<uint64_t>(r.area());
+    if (!ok) {
+        // No memory to draw it aside: drawn straight into the buffer, whole.
+        cairo_t* cr = cairo_create(target_);
+        drawRects(stage, cr, damage);
+        cairo_destroy(cr);
+        for (const PixelRect& r : damage) stats_.pixels += static_cast<uint64_t>(r.area());
+        changed = damage;
+    } else {
         cairo_t* cr = cairo_create(aside_);
-        drawRect(stage, cr, r);
+        drawRects(stage, cr, damage);
         cairo_destroy(cr);
         cairo_surface_flush(aside_);
-        std::vector<PixelRect> blocks = changedBlocks(aside_, target_, r);
         cairo_t* into = cairo_create(target_);
         cairo_set_operator(into, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(into, aside_, 0, 0);
-        for (const PixelRect& b : blocks) {
-            cairo_rectangle(into, b.x, b.y, b.w, b.h);
-            changed.push_back(b);
-            stats_.pixels += static_cast<uint64_t>(b.area());
+        for (const PixelRect& r : damage) {
+            // Compared with what the buffer holds now: where rectangles overlap, the first copies the pixels.
+            for (const PixelRect& b : changedBlocks(aside_, target_, r)) {
+                cairo_rectangle(into, b.x, b.y, b.w, b.h);
+                changed.push_back(b);
+                stats_.pixels += static_cast<uint64_t>(b.area());
+            }
+            cairo_fill(into);
+            cairo_surface_flush(target_);
         }
-        cairo_fill(into);
         cairo_destroy(into);
     }
     if (!ok) {
@@ -1051,12 +1074,12 @@ const std::vector<PixelRect>& Renderer::render(Stage& stage) {
         drawChanged(stage, std::exchange(drawnRects_, {}));
     } else {
         cairo_t* cr = cairo_create(target_);
+        drawRects(stage, cr, drawnRects_);
+        cairo_destroy(cr);
         for (const auto& r : drawnRects_) {
-            drawRect(stage, cr, r);
             stats_.pixels += static_cast<uint64_t>(r.area());
             stats_.composed += static_cast<uint64_t>(r.area());
         }
-        cairo_destroy(cr);
     }
     cairo_surface_flush(target_);
     if (++stats_.renders % 64 == 0) {

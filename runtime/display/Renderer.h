@@ -176,7 +176,15 @@ private:
                 bool solid, Walk& w);
     // The topmost leaf in `o` drawn over `r` whose opaque pixels cover at least `least` of it.
     const DisplayObject* occluder(const DisplayObject& o, const PixelRect& r, long least) const;
-    void drawRect(const Stage& stage, cairo_t* cr, const PixelRect& r, int depth = 0);
+    // A damaged rectangle in the pieces it is drawn in, each with the opaque leaf it is drawn up from (null:
+    // from nothing).
+    struct Piece {
+        PixelRect r;
+        const DisplayObject* top = nullptr;
+    };
+    void piecesOf(const Stage& stage, const PixelRect& r, int depth, std::vector<Piece>& out) const;
+    // Draws the rectangles afresh, each from the topmost leaf that hides it whole.
+    void drawRects(const Stage& stage, cairo_t* cr, const std::vector<PixelRect>& rects);
     // A rectangle is drawn in pieces around an opaque leaf that hides this share of it (1 / n) or more and at
     // least so many device pixels (each piece walks the list again), the pieces in turn at most this deep.
     static constexpr long kLeastHiddenShare = 4;

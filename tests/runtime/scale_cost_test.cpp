@@ -160,7 +160,7 @@ TEST_F(ScaleCost, APictureCopiedWhereOpaqueShowsTheSamePixelsAsOneBlended) {
     }
 }
 
-// Art that notes the device rectangles it was asked to draw in.
+// Art that notes the device rectangles it was asked to draw in (its clip, one or several rectangles).
 class Noting : public DisplayObject {
 public:
     explicit Noting(Rect box) : box_(box) {}
@@ -169,10 +169,14 @@ public:
         cairo_t* cr = rc.cr;
         cairo_save(cr);
         cairo_identity_matrix(cr);
-        double x0, y0, x1, y1;
-        cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+        cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
         cairo_restore(cr);
-        asked.push_back(PixelRect::covering({x0, y0, x1 - x0, y1 - y0}));
+        EXPECT_EQ(clip->status, CAIRO_STATUS_SUCCESS) << "a clip of other than whole rectangles";
+        for (int i = 0; i < clip->num_rectangles; ++i) {
+            const cairo_rectangle_t& c = clip->rectangles[i];
+            asked.push_back(PixelRect::covering({c.x, c.y, c.width, c.height}));
+        }
+        cairo_rectangle_list_destroy(clip);
         cairo_rectangle(cr, box_.x, box_.y, box_.width, box_.height);
         cairo_set_source_rgba(cr, 0.2, 0.5, 0.9, 0.6);
         cairo_fill(cr);
