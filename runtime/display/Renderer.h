@@ -186,7 +186,8 @@ private:
     // Draws the rectangles afresh, each from the topmost leaf that hides it whole.
     void drawRects(const Stage& stage, cairo_t* cr, const std::vector<PixelRect>& rects);
     // A rectangle is drawn in pieces around an opaque leaf that hides this share of it (1 / n) or more and at
-    // least so many device pixels (each piece walks the list again), the pieces in turn at most this deep.
+    // least so many device pixels (pieces drawn up from different leaves walk the list apart), the pieces in
+    // turn at most this deep.
     static constexpr long kLeastHiddenShare = 4;
     static constexpr long kLeastHiddenPixels = 32768;
     static constexpr int kMaxSplits = 3;
