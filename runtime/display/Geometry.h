@@ -47,6 +47,8 @@ struct Matrix {
     bool operator==(const Matrix&) const = default;
     bool upright() const { return b == 0 && c == 0; }
     double determinant() const { return a * d - b * c; }
+    // Device pixels a unit along its wider axis.
+    double pixelScale() const { return std::max(std::hypot(a, b), std::hypot(c, d)); }
     Rect mapRect(const Rect& r) const {
         if (r.empty()) return {};
         Point p[4] = {apply({r.x, r.y}), apply({r.x + r.width, r.y}), apply({r.x, r.y + r.height}),

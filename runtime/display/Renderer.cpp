@@ -30,8 +30,6 @@ uint64_t bitsOf(double d) {
 }
 uint64_t mix(uint64_t h, double v) { return mixHash(h, bitsOf(v)); }
 
-double pixelScaleOf(const Matrix& m) { return std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d)); }
-
 // A transform that moves by whole device pixels and does not scale: edges fall on pixel boundaries.
 bool onGrid(const Matrix& m) {
     return m.a == 1 && m.d == 1 && m.b == 0 && m.c == 0 && m.tx == std::floor(m.tx) && m.ty == std::floor(m.ty);
@@ -169,7 +167,7 @@ RasterCache::Order::iterator RasterCache::entryFor(const DisplayObject& o, const
         ++stats_.hits;
     } else {
         Matrix dm{m.a, m.b, m.c, m.d, fx, fy};
-        PixelRect r = PixelRect::covering(dm.mapRect(o.paintBounds(pixelScaleOf(dm))), 1);
+        PixelRect r = PixelRect::covering(dm.mapRect(o.paintBounds(dm.pixelScale())), 1);
         if (r.empty() || static_cast<size_t>(r.area()) * 4 > maxBytes_) return order_.end();
         if (mine >= kPhasesPerObject && oldest != order_.end()) drop(oldest);
         Entry n;
@@ -426,7 +424,7 @@ void Renderer::record(const DisplayObject& o, const Matrix& parent, uint64_t con
     }
     PixelRect b;
     if (here) {
-        b = PixelRect::covering(m.mapRect(o.paintBounds(pixelScaleOf(m))), kMargin).intersected(clip);
+        b = PixelRect::covering(m.mapRect(o.paintBounds(m.pixelScale())), kMargin).intersected(clip);
         here = !b.empty();
     }
     if (!here) {
@@ -443,7 +441,7 @@ void Renderer::record(const DisplayObject& o, const Matrix& parent, uint64_t con
     const uint32_t order = ++w.order;
     PixelRect opaque;
     if (solid && m.upright()) {
-        Rect ob = o.opaqueBounds(pixelScaleOf(m));
+        Rect ob = o.opaqueBounds(m.pixelScale());
         if (!ob.empty()) opaque = PixelRect::inside(m.mapRect(ob), onGrid(m) ? 0 : 1).intersected(clip);
     }
     static std::atomic<uint64_t> serials{0};
@@ -869,7 +867,7 @@ cairo_surface_t* Renderer::rasterOver(const DisplayObject& o, const PixelRect& b
     cairo_matrix_t dm;
     cairo_get_matrix(cr, &dm);
     const Matrix device{dm.xx, dm.yx, dm.xy, dm.yy, dm.x0, dm.y0};
-    const PixelRect ink = PixelRect::inside(device.mapRect(o.paintBounds(pixelScaleOf(device))), 1).intersected(bounds);
+    const PixelRect ink = PixelRect::inside(device.mapRect(o.paintBounds(device.pixelScale())), 1).intersected(bounds);
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);

@@ -494,7 +494,15 @@ bool TextCache::rest() {
 double pixelScale(cairo_t* cr) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    return std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+    return Matrix{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}.pixelScale();
+}
+
+bool placedPixelForPixel(const Raster& r, const Matrix& m, PixelRect& at) {
+    const double tol = 1.0 / 512;
+    const bool upright = std::abs(m.b) < 1e-9 && std::abs(m.c) < 1e-9;
+    if (!upright || std::abs(m.a - r.scale) >= tol * r.scale || std::abs(m.d - r.scale) >= tol * r.scale) return false;
+    at = {static_cast<int>(std::round(m.tx)) + r.dx, static_cast<int>(std::round(m.ty)) + r.dy, r.pixelWidth, r.pixelHeight};
+    return true;
 }
 
 void drawRaster(cairo_t* cr, const Raster& r) {
@@ -502,14 +510,11 @@ void drawRaster(cairo_t* cr, const Raster& r) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     cairo_save(cr);
-    const double tol = 1.0 / 512;
-    bool upright = std::abs(m.yx) < 1e-9 && std::abs(m.xy) < 1e-9;
     double x = r.dx, y = r.dy;
     cairo_filter_t filter = CAIRO_FILTER_GOOD;
-    if (upright && std::abs(m.xx - r.scale) < tol * r.scale && std::abs(m.yy - r.scale) < tol * r.scale) {
-        // Pixel for pixel, with the box origin snapped to the pixel grid.
-        x += std::round(m.x0);
-        y += std::round(m.y0);
+    if (PixelRect at; placedPixelForPixel(r, {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}, at)) {
+        x = at.x;
+        y = at.y;
         filter = CAIRO_FILTER_NEAREST;
         cairo_identity_matrix(cr);
     } else {

@@ -140,6 +140,10 @@ double rasterScale(double pixelScale);
 
 // Draws a raster with the box origin at the current user origin.
 void drawRaster(cairo_t* cr, const Raster& raster);
+// Where a raster drawn through the device transform `m` falls when it is copied pixel for pixel (upright at
+// the raster's scale, the box's origin on the nearest whole pixel), as drawRaster draws it; false when it is
+// resampled instead.
+bool placedPixelForPixel(const Raster& raster, const Matrix& m, PixelRect& at);
 
 // The files of the fonts that the laid-out text uses, one per run, in visual order (for checking the font set).
 std::vector<std::string> fontFilesUsed(const TextLook& look);

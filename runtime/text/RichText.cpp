@@ -53,21 +53,17 @@ void RichText::setText(const std::string& text) {
 void RichText::render(RenderContext& rc) const { renderLook(rc, text::lookOf(format_, spans_)); }
 
 DisplayObject::OwnPixels RichText::ownPixels(const Matrix& device, bool make) const {
-    // Drawn pixel for pixel where it stands upright at the raster's scale, with its box's origin on the
-    // nearest whole pixel.
-    const double scale = text::rasterScale(std::max(std::hypot(device.a, device.b), std::hypot(device.c, device.d)));
-    constexpr double kTol = 1.0 / 512;
-    if (!device.upright() || std::abs(device.a - scale) >= kTol * scale || std::abs(device.d - scale) >= kTol * scale)
-        return {};
     // A raster laid out now (its fonts changed since, or it was let go) may not be the one drawn.
     const size_t laidOut = textCacheStats().layouts;
-    std::shared_ptr<const text::Raster> r = text::rasterFor(text::lookOf(format_, spans_), scale);
-    if (!r->surface || r->scale != scale || (!make && textCacheStats().layouts != laidOut)) return {};
+    std::shared_ptr<const text::Raster> r = text::rasterFor(text::lookOf(format_, spans_), device.pixelScale());
+    OwnPixels p;
+    // Only a raster copied pixel for pixel lies in the frame as it is.
+    if (!r->surface || (!make && textCacheStats().layouts != laidOut) || !text::placedPixelForPixel(*r, device, p.at))
+        return {};
     cairo_surface_flush(r->surface);
-    return {cairo_surface_reference(r->surface),
-            {static_cast<int>(std::round(device.tx)) + r->dx, static_cast<int>(std::round(device.ty)) + r->dy,
-             r->pixelWidth, r->pixelHeight},
-            r->colour};
+    p.surface = cairo_surface_reference(r->surface);
+    p.colour = r->colour;
+    return p;
 }
 
 Rect RichText::paintBounds(double pixelScale) const {
