@@ -117,8 +117,9 @@ public:
     // Art that costs more to draw than to copy: the renderer keeps its raster per device transform.
     virtual bool cachesRaster() const { return false; }
     // The pixels a leaf that keeps its own raster (not in the renderer's cache) is drawn from at `device`, as
-    // the frame takes them: the surface (referenced for the caller; ARGB, or A8 coverage of `colour`) and
-    // where it falls. None when it keeps none, or, unless `make`, when it would have to be made now.
+    // the frame takes them: the surface (referenced for the caller; ARGB, or A8 coverage of `colour`; never
+    // drawn into again, so that what is learnt of its rows holds) and where it falls. None when it keeps none,
+    // or, unless `make`, when it would have to be made now.
     struct OwnPixels {
         cairo_surface_t* surface = nullptr;
         PixelRect at;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -598,6 +599,8 @@ std::vector<PixelRect> changedBlocks(cairo_surface_t* a, cairo_surface_t* b, con
 }  // namespace
 
 namespace {
+struct RowSummary;
+
 // One leaf's raster as the frame takes it: full-colour pixels, or the coverage of one colour, at `at`.
 struct Plane {
     const unsigned char* data = nullptr;
@@ -605,6 +608,7 @@ struct Plane {
     PixelRect at;
     bool coverage = false;
     uint32_t colour = 0;
+    const RowSummary* rows = nullptr;  // when the raster is never drawn into again
 };
 
 const unsigned char kClear[64] = {};
@@ -645,6 +649,67 @@ size_t lastDifference(const unsigned char* p, const unsigned char* q, size_t n) 
     for (; i > 0; --i)
         if (p[i - 1] != (q ? q[i - 1] : 0)) return i;
     return 0;
+}
+
+uint64_t hashBytes(const unsigned char* p, size_t n) {
+    // Four lanes, so that the multiplications overlap; each step is one-to-one in its lane, so two runs of
+    // bytes that differ in one word never hash alike.
+    constexpr uint64_t kOdd = 0x9e3779b97f4a7c15ULL;
+    uint64_t lane[4] = {n, n ^ 0x243f6a8885a308d3ULL, n ^ 0x13198a2e03707344ULL, n ^ 0xa4093822299f31d0ULL};
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (size_t k = 0; k < 4; ++k) lane[k] = (lane[k] ^ word(p + i + 8 * k)) * kOdd;
+    for (size_t k = 0; i < n; i += 8, ++k) {
+        uint64_t last = 0;
+        std::memcpy(&last, p + i, std::min<size_t>(8, n - i));
+        lane[k] = (lane[k] ^ last) * kOdd;
+    }
+    uint64_t h = 0;
+    for (const uint64_t l : lane) h = (h ^ std::rotl(l, 29)) * kOdd;
+    return h ^ (h >> 32);
+}
+
+// What is known of the rows of a raster that is never drawn into again, found the first time it is compared
+// and kept with it: a hash of each run of its bytes, so that two looks of a block that replace each other page
+// after page read only the runs that differ, and where each row's ink starts and ends, so that a text's clear
+// margins and the gaps between its lines are not read at all.
+struct RowSummary {
+    static constexpr size_t kRun = 256;  // bytes
+    size_t runs = 0;                     // a row's
+    std::vector<uint64_t> hashes;        // row by row
+    std::vector<std::pair<int, int>> ink;  // pixels [first, last) of each row that are not clear; none: first == last
+};
+const cairo_user_data_key_t kRowSummary{};
+
+// The summary of raster `s` (full colour, or a coverage), made now if it has none; null when there is no
+// memory for it.
+const RowSummary* summaryOf(cairo_surface_t* s) {
+    if (auto* kept = static_cast<const RowSummary*>(cairo_surface_get_user_data(s, &kRowSummary))) return kept;
+    const cairo_format_t format = cairo_image_surface_get_format(s);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_A8) return nullptr;
+    cairo_surface_flush(s);
+    const size_t bytes = format == CAIRO_FORMAT_A8 ? 1 : 4;
+    const int h = cairo_image_surface_get_height(s), stride = cairo_image_surface_get_stride(s);
+    const size_t rowBytes = static_cast<size_t>(cairo_image_surface_get_width(s)) * bytes;
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    auto* sum = new RowSummary;
+    sum->runs = (rowBytes + RowSummary::kRun - 1) / RowSummary::kRun;
+    sum->hashes.reserve(sum->runs * static_cast<size_t>(h));
+    sum->ink.reserve(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* row = data + static_cast<ptrdiff_t>(y) * stride;
+        for (size_t i = 0; i < rowBytes; i += RowSummary::kRun)
+            sum->hashes.push_back(hashBytes(row + i, std::min(RowSummary::kRun, rowBytes - i)));
+        const size_t first = firstDifference(row, nullptr, rowBytes);
+        const size_t last = first == rowBytes ? first : lastDifference(row, nullptr, rowBytes);
+        sum->ink.emplace_back(static_cast<int>(first / bytes), static_cast<int>((last + bytes - 1) / bytes));
+    }
+    if (cairo_surface_set_user_data(s, &kRowSummary, sum, [](void* d) { delete static_cast<RowSummary*>(d); }) !=
+        CAIRO_STATUS_SUCCESS) {
+        delete sum;
+        return nullptr;
+    }
+    return sum;
 }
 
 // A channel times a coverage, rounded as the compositor rounds it.
@@ -738,22 +803,54 @@ std::vector<PixelRect> changedSpans(const Plane& a, const Plane& b, const PixelR
     // Two rasters over the same pixels, alike (two looks of one block): each row compared in one piece.
     const bool together = alike && a.at == b.at && a.at.intersected(over) == a.at;
     const size_t rowBytes = static_cast<size_t>(a.at.w) * static_cast<size_t>(a.bytes);
+    const bool summed = a.rows && b.rows;
+    // Where a row of `p` may not be clear, in the frame's pixels: all of it without a summary.
+    auto inkOf = [](const Plane& p, int y) -> std::pair<int, int> {
+        if (y < p.at.y || y >= p.at.bottom()) return {0, 0};
+        if (!p.rows) return {p.at.x, p.at.right()};
+        const auto [first, last] = p.rows->ink[static_cast<size_t>(y - p.at.y)];
+        return {p.at.x + first, p.at.x + last};
+    };
     for (int y = over.y; y < over.bottom(); ++y) {
         int first = -1, last = -1;
         if (together) {
             if (y >= a.at.y && y < a.at.bottom()) {
-                const unsigned char* pa = a.data + static_cast<ptrdiff_t>(y - a.at.y) * a.stride;
-                const unsigned char* pb = b.data + static_cast<ptrdiff_t>(y - b.at.y) * b.stride;
-                const size_t i = firstDifference(pa, pb, rowBytes);
-                if (i < rowBytes) {
+                const size_t row = static_cast<size_t>(y - a.at.y);
+                const unsigned char* pa = a.data + static_cast<ptrdiff_t>(row) * a.stride;
+                const unsigned char* pb = b.data + static_cast<ptrdiff_t>(row) * b.stride;
+                // Only between the first and the last runs whose hashes differ: bytes alike hash alike.
+                size_t from = 0, to = rowBytes;
+                if (summed) {
+                    const size_t runs = a.rows->runs;
+                    const uint64_t* ha = a.rows->hashes.data() + row * runs;
+                    const uint64_t* hb = b.rows->hashes.data() + row * runs;
+                    size_t r0 = 0, r1 = runs;
+                    while (r0 < runs && ha[r0] == hb[r0]) ++r0;
+                    while (r1 > r0 && ha[r1 - 1] == hb[r1 - 1]) --r1;
+                    from = r0 * RowSummary::kRun;
+                    to = std::min(rowBytes, r1 * RowSummary::kRun);
+                }
+                const size_t i = from < to ? from + firstDifference(pa + from, pb + from, to - from) : to;
+                if (i < to) {
                     const size_t bytes = static_cast<size_t>(a.bytes);
                     first = a.at.x + static_cast<int>(i / bytes);
-                    last = a.at.x + static_cast<int>((lastDifference(pa, pb, rowBytes) + bytes - 1) / bytes);
+                    last = a.at.x + static_cast<int>((lastDifference(pa, pb, to) + bytes - 1) / bytes);
                 }
             }
         } else {
-            for (size_t i = 0; i + 1 < cuts.size() && first < 0; ++i) first = scan(y, cuts[i], cuts[i + 1], true);
-            for (size_t i = cuts.size() - 1; i > 0 && last < 0; --i) last = scan(y, cuts[i - 1], cuts[i], false);
+            // Where both are clear they are alike: only from the first ink of either to the last is read.
+            const auto ia = inkOf(a, y), ib = inkOf(b, y);
+            int lo = INT_MAX, hi = INT_MIN;
+            for (const auto& [x0, x1] : {ia, ib})
+                if (x0 < x1) lo = std::min(lo, x0), hi = std::max(hi, x1);
+            for (size_t i = 0; i + 1 < cuts.size() && first < 0; ++i) {
+                const int x0 = std::max(cuts[i], lo), x1 = std::min(cuts[i + 1], hi);
+                if (x0 < x1) first = scan(y, x0, x1, true);
+            }
+            for (size_t i = cuts.size() - 1; i > 0 && first >= 0 && last < 0; --i) {
+                const int x0 = std::max(cuts[i - 1], lo), x1 = std::min(cuts[i], hi);
+                if (x0 < x1) last = scan(y, x0, x1, false);
+            }
         }
         if (first < 0) {
             if (!band.empty()) bands.push_back(band);
@@ -989,7 +1086,7 @@ void Renderer::settle(Walk& w) {
         auto plane = [](const Pixels& p) {
             const bool a8 = cairo_image_surface_get_format(p.surface) == CAIRO_FORMAT_A8;
             return Plane{cairo_image_surface_get_data(p.surface), cairo_image_surface_get_stride(p.surface),
-                         a8 ? 1 : 4, p.at, a8, p.colour};
+                         a8 ? 1 : 4, p.at, a8, p.colour, p.spare ? nullptr : summaryOf(p.surface)};
         };
         for (const PixelRect& r : changedSpans(plane(from->pixels), plane(now), from->bounds.united(a.bounds), scale_))
             w.damage.push_back(r);

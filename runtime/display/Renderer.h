@@ -141,7 +141,8 @@ private:
     // Objects moved within the list: no leaf takes over another's pixels at the next render.
     void orderChanged() { reordered_ = true; }
     // A leaf's pixels as the frame takes them: a raster placed on whole device pixels, full colour or (an A8
-    // surface) the coverage of one colour.
+    // surface) the coverage of one colour. Unless a spare, a raster never drawn into again (a cached tile, a
+    // text's own).
     struct Pixels {
         cairo_surface_t* surface = nullptr;  // held (referenced) while kept
         PixelRect at;                        // where its pixels fall in the frame

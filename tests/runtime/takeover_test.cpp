@@ -19,8 +19,9 @@ using namespace rt;
 
 using TakeOver = RuntimeFixture;
 
-// A translucent cell with a dot in it, drawn free-hand so that it is kept as a raster.
-ShapePtr look(double dot, double height = 60) {
+// A translucent cell with a dot in it, drawn free-hand so that it is kept as a raster; with `tick`, a small
+// mark near its right edge too, in the rows of the dot.
+ShapePtr look(double dot, double height = 60, bool tick = false) {
     auto s = make<Shape>();
     s->custom({0, 0, 80, height}, [=](cairo_t* cr) {
         cairo_rectangle(cr, 0, 0, 80, height);
@@ -29,6 +30,10 @@ ShapePtr look(double dot, double height = 60) {
         cairo_arc(cr, dot, 30, 6, 0, 2 * M_PI);
         cairo_set_source_rgba(cr, 1, 0.8, 0.2, 1);
         cairo_fill(cr);
+        if (tick) {
+            cairo_rectangle(cr, 75, 29, 2, 3);
+            cairo_fill(cr);
+        }
     });
     return s;
 }
@@ -219,6 +224,48 @@ TEST_F(TakeOver, ALeafInTheSteadOfOneGoneDrawsOnlyWhereTheirPixelsDiffer) {
                 s.replaceWords(text(w.next, w.x), w.onTop);
                 return s.words.get();
             }, w.takenOver);
+        }
+    }
+}
+
+// Looks that replace each other again and again: the rows of each are summed up once, and each turn still
+// finds every pixel that changed, however little (a mark a few pixels across at a row's far end) and wherever
+// in the row.
+TEST_F(TakeOver, LooksTurnedBackAndForthDrawEveryChangeAndLittleElse) {
+    Renderer& r = runtime().renderer();
+    for (double scale : {1.0, 2.0}) {
+        r.setSize(static_cast<int>(200 * scale), static_cast<int>(150 * scale), scale);
+        Scene s;
+        Container& slot = *s.slot;
+        DisplayObject* first = slot.childAt(0);
+        DisplayObject* moved = s.hiddenIn(slot, look(28), false);
+        DisplayObject* ticked = s.hiddenIn(slot, look(20, 60, true), false);
+        r.invalidate();
+        r.render(*s.stage);
+        struct Turn {
+            const char* name;
+            DisplayObject* to;
+        };
+        const Turn turns[] = {{"to the moved dot", moved}, {"back", first},   {"to the mark", ticked},
+                              {"back again", first},      {"to the mark again", ticked}, {"to the moved dot again", moved},
+                              {"from it to the mark", ticked}};
+        for (const Turn& t : turns) {
+            SCOPED_TRACE(std::string(t.name) + " at scale " + std::to_string(static_cast<int>(scale)));
+            cairo_surface_t* before = copyOf(r.buffer());
+            const uint64_t composed = r.stats().composed;
+            Scene::turn(slot, t.to);
+            r.render(*s.stage);
+            const long drew = static_cast<long>(r.stats().composed - composed);
+            const PixelRect changed = differing(before, r.buffer());
+            cairo_surface_destroy(before);
+            ASSERT_FALSE(changed.empty());
+            const PixelRect around{changed.x - 1, changed.y - 1, changed.w + 2, changed.h + 2};
+            EXPECT_LE(drew, around.area());
+            cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.pixelWidth(), r.pixelHeight());
+            r.renderFresh(*s.stage, fresh);
+            const FrameDifference d = compareFrames(r.buffer(), fresh);
+            cairo_surface_destroy(fresh);
+            EXPECT_LE(d.most, kRedrawTolerance) << "at pixel " << d.x << ", " << d.y;
         }
     }
 }
