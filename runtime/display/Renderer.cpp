@@ -611,7 +611,7 @@ struct Plane {
     PixelRect at;
     bool coverage = false;
     uint32_t colour = 0;
-    const RowSummary* rows = nullptr;  // when the raster is never drawn into again
+    RowSummary* rows = nullptr;  // when the raster is never drawn into again
 };
 
 const unsigned char kClear[64] = {};
@@ -673,21 +673,22 @@ uint64_t hashBytes(const unsigned char* p, size_t n) {
 }
 
 // What is known of the rows of a raster that is never drawn into again, found the first time it is compared
-// and kept with it: a hash of each run of its bytes, so that two looks of a block that replace each other page
-// after page read only the runs that differ, and where each row's ink starts and ends, so that a text's clear
-// margins and the gaps between its lines are not read at all.
+// and kept with it: where each row's ink starts and ends, so that a text's clear margins and the gaps between
+// its lines are not read again; and, once it is compared with another raster over the same pixels, a hash of
+// each run of its bytes, so that two looks of a block that replace each other page after page read only the
+// runs that differ.
 struct RowSummary {
     static constexpr size_t kRun = 256;  // bytes
-    size_t runs = 0;                     // a row's
-    std::vector<uint64_t> hashes;        // row by row
     std::vector<std::pair<int, int>> ink;  // pixels [first, last) of each row that are not clear; none: first == last
+    size_t runs = 0;                       // a row's
+    std::vector<uint64_t> hashes;          // row by row; none until first needed
 };
 const cairo_user_data_key_t kRowSummary{};
 
 // The summary of raster `s` (full colour, or a coverage), made now if it has none; null when there is no
 // memory for it.
-const RowSummary* summaryOf(cairo_surface_t* s) {
-    if (auto* kept = static_cast<const RowSummary*>(cairo_surface_get_user_data(s, &kRowSummary))) return kept;
+RowSummary* summaryOf(cairo_surface_t* s) {
+    if (auto* kept = static_cast<RowSummary*>(cairo_surface_get_user_data(s, &kRowSummary))) return kept;
     const cairo_format_t format = cairo_image_surface_get_format(s);
     if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_A8) return nullptr;
     cairo_surface_flush(s);
@@ -696,13 +697,9 @@ const RowSummary* summaryOf(cairo_surface_t* s) {
     const size_t rowBytes = static_cast<size_t>(cairo_image_surface_get_width(s)) * bytes;
     const unsigned char* data = cairo_image_surface_get_data(s);
     auto* sum = new RowSummary;
-    sum->runs = (rowBytes + RowSummary::kRun - 1) / RowSummary::kRun;
-    sum->hashes.reserve(sum->runs * static_cast<size_t>(h));
     sum->ink.reserve(static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
         const unsigned char* row = data + static_cast<ptrdiff_t>(y) * stride;
-        for (size_t i = 0; i < rowBytes; i += RowSummary::kRun)
-            sum->hashes.push_back(hashBytes(row + i, std::min(RowSummary::kRun, rowBytes - i)));
         const size_t first = firstDifference(row, nullptr, rowBytes);
         const size_t last = first == rowBytes ? first : lastDifference(row, nullptr, rowBytes);
         sum->ink.emplace_back(static_cast<int>(first / bytes), static_cast<int>((last + bytes - 1) / bytes));
@@ -806,7 +803,22 @@ std::vector<PixelRect> changedSpans(const Plane& a, const Plane& b, const PixelR
     // Two rasters over the same pixels, alike (two looks of one block): each row compared in one piece.
     const bool together = alike && a.at == b.at && a.at.intersected(over) == a.at;
     const size_t rowBytes = static_cast<size_t>(a.at.w) * static_cast<size_t>(a.bytes);
-    const bool summed = a.rows && b.rows;
+    // The hashes of each run of a plane's rows, made the first time they are needed.
+    auto hashesOf = [rowBytes](const Plane& p) {
+        if (p.rows->hashes.empty()) {
+            p.rows->runs = (rowBytes + RowSummary::kRun - 1) / RowSummary::kRun;
+            p.rows->hashes.reserve(p.rows->runs * static_cast<size_t>(p.at.h));
+            for (int y = 0; y < p.at.h; ++y) {
+                const unsigned char* row = p.data + static_cast<ptrdiff_t>(y) * p.stride;
+                for (size_t i = 0; i < rowBytes; i += RowSummary::kRun)
+                    p.rows->hashes.push_back(hashBytes(row + i, std::min(RowSummary::kRun, rowBytes - i)));
+            }
+        }
+        return p.rows->hashes.data();
+    };
+    const bool summed = together && a.rows && b.rows;
+    const uint64_t* hashesA = summed ? hashesOf(a) : nullptr;
+    const uint64_t* hashesB = summed ? hashesOf(b) : nullptr;
     // Where a row of `p` may not be clear, in the frame's pixels: all of it without a summary.
     auto inkOf = [](const Plane& p, int y) -> std::pair<int, int> {
         if (y < p.at.y || y >= p.at.bottom()) return {0, 0};
@@ -825,8 +837,8 @@ std::vector<PixelRect> changedSpans(const Plane& a, const Plane& b, const PixelR
                 size_t from = 0, to = rowBytes;
                 if (summed) {
                     const size_t runs = a.rows->runs;
-                    const uint64_t* ha = a.rows->hashes.data() + row * runs;
-                    const uint64_t* hb = b.rows->hashes.data() + row * runs;
+                    const uint64_t* ha = hashesA + row * runs;
+                    const uint64_t* hb = hashesB + row * runs;
                     size_t r0 = 0, r1 = runs;
                     while (r0 < runs && ha[r0] == hb[r0]) ++r0;
                     while (r1 > r0 && ha[r1 - 1] == hb[r1 - 1]) --r1;
