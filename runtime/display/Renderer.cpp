@@ -43,10 +43,6 @@ bool pressedAround(const DisplayObject& o) {
     return false;
 }
 
-// Damaged rectangles left apart at most. Each costs about the same to set up whatever its size, while the pixels a
-// join would waste cost more the denser the frame: from twice the stage's resolution, twice as many.
-size_t mostRects(double scale) { return scale >= 2 ? 16 : 8; }
-
 // Departed leaves kept for a render at most: a screen replaced holds a few large ones, a page turned a few
 // small ones (its texts), and a screen taken down many more, of which only the first are kept.
 constexpr size_t kLargeDeparturesKept = 8;
@@ -239,7 +235,7 @@ bool RasterCache::draw(const DisplayObject& o, RenderContext& rc, double alpha) 
 
 // ---- damage ----
 
-std::vector<PixelRect> mergeDamage(std::vector<PixelRect> rects, const PixelRect& bounds, size_t most) {
+std::vector<PixelRect> mergeDamage(std::vector<PixelRect> rects, const PixelRect& bounds) {
     std::vector<PixelRect> out;
     out.reserve(rects.size());
     for (const auto& r : rects) {
@@ -255,6 +251,7 @@ std::vector<PixelRect> mergeDamage(std::vector<PixelRect> rects, const PixelRect
     // that is little or the list is long. Each rectangle keeps the best partner after it, so that a join looks
     // again only at the rows it touched rather than at every pair.
     constexpr long kSlack = 2048;
+    constexpr size_t kMaxRects = 8;
     const size_t n = out.size();
     auto waste = [&](size_t i, size_t j) {
         return out[i].united(out[j]).area() - out[i].area() - out[j].area() + out[i].intersected(out[j]).area();
@@ -276,7 +273,7 @@ std::vector<PixelRect> mergeDamage(std::vector<PixelRect> rects, const PixelRect
         for (size_t i = 0; i < n; ++i)
             if (alive[i] && best[i] >= 0 && (bi == n || best[i] < best[bi])) bi = i;
         const size_t bj = partner[bi];
-        if (best[bi] > kSlack && left <= most) break;
+        if (best[bi] > kSlack && left <= kMaxRects) break;
         out[bi] = out[bi].united(out[bj]);
         alive[bj] = 0;
         for (size_t i = 0; i < bj; ++i) {
@@ -1173,7 +1170,7 @@ const std::vector<PixelRect>& Renderer::render(Stage& stage) {
     lastStage_ = &stage;
     lastStageAlive_ = stage.weak_from_this();
     background_ = stage.backgroundColor;
-    drawnRects_ = mergeDamage(std::move(damage), all, mostRects(scale_));
+    drawnRects_ = mergeDamage(std::move(damage), all);
     if (drawnRects_.empty()) {
         if (quiet_ < kQuietRenders && ++quiet_ == kQuietRenders) release();
         return drawnRects_;

@@ -235,8 +235,7 @@ FrameDifference compareFrames(cairo_surface_t* a, cairo_surface_t* b);
 // and gradients, by a few steps. A raster left stale, or pixels not drawn again, differ by far more.
 constexpr int kRedrawTolerance = 8;
 
-// Merges damaged rectangles into a few that cover them, wasting little; clipped to `bounds`. Up to `most` are
-// left apart where joining them would waste much.
-std::vector<PixelRect> mergeDamage(std::vector<PixelRect> rects, const PixelRect& bounds, size_t most = 8);
+// Merges damaged rectangles into a few that cover them, wasting little; clipped to `bounds`.
+std::vector<PixelRect> mergeDamage(std::vector<PixelRect> rects, const PixelRect& bounds);
 
 }  // namespace rt
