@@ -677,8 +677,8 @@ uint64_t hashBytes(const unsigned char* p, size_t n) {
 struct RowSummary {
     static constexpr size_t kRun = 256;  // bytes
     std::vector<std::pair<int, int>> ink;  // pixels [first, last) of each row that are not clear; none: first == last
-    size_t runs = 0;                       // a row's
-    std::vector<uint64_t> hashes;          // row by row; none until first needed
+    std::vector<uint64_t> hashes;          // row by row, runsOf(row's bytes) a row; none until first needed
+    static size_t runsOf(size_t rowBytes) { return (rowBytes + kRun - 1) / kRun; }
 };
 const cairo_user_data_key_t kRowSummary{};
 
@@ -707,6 +707,21 @@ RowSummary* summaryOf(cairo_surface_t* s) {
         return nullptr;
     }
     return sum;
+}
+
+// The hashes of the runs of each row of `p`, which has a summary: made the first time they are needed.
+const uint64_t* runHashes(const Plane& p) {
+    std::vector<uint64_t>& hashes = p.rows->hashes;
+    if (hashes.empty()) {
+        const size_t rowBytes = static_cast<size_t>(p.at.w) * static_cast<size_t>(p.bytes);
+        hashes.reserve(RowSummary::runsOf(rowBytes) * static_cast<size_t>(p.at.h));
+        for (int y = 0; y < p.at.h; ++y) {
+            const unsigned char* row = p.data + static_cast<ptrdiff_t>(y) * p.stride;
+            for (size_t i = 0; i < rowBytes; i += RowSummary::kRun)
+                hashes.push_back(hashBytes(row + i, std::min(RowSummary::kRun, rowBytes - i)));
+        }
+    }
+    return hashes.data();
 }
 
 // A channel times a coverage, rounded as the compositor rounds it.
@@ -800,22 +815,10 @@ std::vector<PixelRect> changedSpans(const Plane& a, const Plane& b, const PixelR
     // Two rasters over the same pixels, alike (two looks of one block): each row compared in one piece.
     const bool together = alike && a.at == b.at && a.at.intersected(over) == a.at;
     const size_t rowBytes = static_cast<size_t>(a.at.w) * static_cast<size_t>(a.bytes);
-    // The hashes of each run of a plane's rows, made the first time they are needed.
-    auto hashesOf = [rowBytes](const Plane& p) {
-        if (p.rows->hashes.empty()) {
-            p.rows->runs = (rowBytes + RowSummary::kRun - 1) / RowSummary::kRun;
-            p.rows->hashes.reserve(p.rows->runs * static_cast<size_t>(p.at.h));
-            for (int y = 0; y < p.at.h; ++y) {
-                const unsigned char* row = p.data + static_cast<ptrdiff_t>(y) * p.stride;
-                for (size_t i = 0; i < rowBytes; i += RowSummary::kRun)
-                    p.rows->hashes.push_back(hashBytes(row + i, std::min(RowSummary::kRun, rowBytes - i)));
-            }
-        }
-        return p.rows->hashes.data();
-    };
     const bool summed = together && a.rows && b.rows;
-    const uint64_t* hashesA = summed ? hashesOf(a) : nullptr;
-    const uint64_t* hashesB = summed ? hashesOf(b) : nullptr;
+    const uint64_t* hashesA = summed ? runHashes(a) : nullptr;
+    const uint64_t* hashesB = summed ? runHashes(b) : nullptr;
+    const size_t runs = RowSummary::runsOf(rowBytes);
     // Where a row of `p` may not be clear, in the frame's pixels: all of it without a summary.
     auto inkOf = [](const Plane& p, int y) -> std::pair<int, int> {
         if (y < p.at.y || y >= p.at.bottom()) return {0, 0};
@@ -833,7 +836,6 @@ std::vector<PixelRect> changedSpans(const Plane& a, const Plane& b, const PixelR
                 // Only between the first and the last runs whose hashes differ: bytes alike hash alike.
                 size_t from = 0, to = rowBytes;
                 if (summed) {
-                    const size_t runs = a.rows->runs;
                     const uint64_t* ha = hashesA + row * runs;
                     const uint64_t* hb = hashesB + row * runs;
                     size_t r0 = 0, r1 = runs;
