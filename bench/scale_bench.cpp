@@ -2,7 +2,8 @@
 // fling, the picker's slide, the volume slider's drag) with the stage drawn at 1, 2 and 4 device pixels a
 // unit, each against one copy of a 960 x 640 frame buffer timed beside it. The copy is the same at every
 // scale, so ratio_to_memcpy at scale S over the one at scale 1 is how the tick's cost grows with the window
-// (the pixels grow S x S). With PELUMARA_BENCH_SHOTS=DIR each benchmark writes DIR/NAME_xS.png of the screen it
+// (the pixels grow S x S). A help page turn is set against the whole page drawn afresh, a still page's tick
+// and the turn's changed pixels drawn exactly. With PELUMARA_BENCH_SHOTS=DIR each benchmark writes DIR/NAME_xS.png of the screen it
 // measures, halfway through.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "FrameRatio.h"
 #include "PlayerScreen.h"
@@ -56,11 +58,12 @@ struct Screen : bench::PlayerScreen {
         tick(200);
         return true;
     }
-    void shot(const std::string& name, double scale) {
+    // The frame (or `of`, drawn in its stead) written as NAME_xS.png.
+    void shot(const std::string& name, double scale, cairo_surface_t* of = nullptr) {
         const char* dir = std::getenv("PELUMARA_BENCH_SHOTS");
         if (!dir || !*dir) return;
         const std::string file = std::string(dir) + "/" + name + "_x" + std::to_string(static_cast<int>(scale)) + ".png";
-        cairo_surface_write_to_png(renderer.buffer(), file.c_str());
+        cairo_surface_write_to_png(of ? of : renderer.buffer(), file.c_str());
     }
 };
 
@@ -156,62 +159,101 @@ void BM_SliderDrag(benchmark::State& state) {
 }
 BENCHMARK(BM_SliderDrag)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
-// Pixels of the frame that differ after each of `ticks` ticks (`step`, then the tick) from the frame before.
-double changedPixelsPerTick(Screen& s, int ticks, const std::function<void(int)>& step) {
-    const int w = s.renderer.pixelWidth(), h = s.renderer.pixelHeight();
-    cairo_surface_t* before = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    auto keep = [&] {
-        cairo_t* c = cairo_create(before);
-        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(c, s.renderer.buffer(), 0, 0);
-        cairo_paint(c);
-        cairo_destroy(c);
-        cairo_surface_flush(before);
-    };
-    keep();
-    double changed = 0;
+// The device pixels where frame `a` differs from `b` (the same size), as runs along each row.
+std::vector<rt::PixelRect> differingRuns(cairo_surface_t* a, cairo_surface_t* b) {
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+    const int sa = cairo_image_surface_get_stride(a), sb = cairo_image_surface_get_stride(b);
+    std::vector<rt::PixelRect> runs;
+    for (int y = 0; y < h; ++y) {
+        const auto* pa = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(a) + static_cast<ptrdiff_t>(y) * sa);
+        const auto* pb = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b) + static_cast<ptrdiff_t>(y) * sb);
+        for (int x = 0; x < w;) {
+            if (!((pa[x] ^ pb[x]) & 0xffffff)) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < w && ((pa[x] ^ pb[x]) & 0xffffff)) ++x;
+            runs.push_back({from, y, x - from, 1});
+        }
+    }
+    return runs;
+}
+
+// A copy of what `s` shows now.
+cairo_surface_t* copyOfFrame(Screen& s) {
+    cairo_surface_t* c = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.renderer.pixelWidth(), s.renderer.pixelHeight());
+    cairo_t* cr = cairo_create(c);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, s.renderer.buffer(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(c);
+    return c;
+}
+
+// The device pixels that differ after each of `ticks` ticks (`step`, then the tick) from the frame before,
+// as runs along the rows, a list a tick.
+std::vector<std::vector<rt::PixelRect>> changedRuns(Screen& s, int ticks, const std::function<void(int)>& step) {
+    std::vector<std::vector<rt::PixelRect>> out;
+    cairo_surface_t* before = copyOfFrame(s);
     for (int i = 0; i < ticks; ++i) {
         step(i);
         s.tick();
-        cairo_surface_t* now = s.renderer.buffer();
-        cairo_surface_flush(now);
-        const int sa = cairo_image_surface_get_stride(now), sb = cairo_image_surface_get_stride(before);
-        for (int y = 0; y < h; ++y) {
-            const auto* a = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(now) + static_cast<ptrdiff_t>(y) * sa);
-            const auto* b = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(before) + static_cast<ptrdiff_t>(y) * sb);
-            for (int x = 0; x < w; ++x) changed += ((a[x] ^ b[x]) & 0xffffff) ? 1 : 0;
-        }
-        keep();
+        out.push_back(differingRuns(s.renderer.buffer(), before));
+        cairo_surface_destroy(before);
+        before = copyOfFrame(s);
     }
     cairo_surface_destroy(before);
-    return changed / ticks;
+    return out;
 }
+
+// The help pages, reached and settled on the first, and a turn by a tap on the pager: forward for the first
+// kPages turns of a round, then back.
+struct HelpPages {
+    static constexpr int kPages = 4;
+    Screen& s;
+    rt::Point forward, back;
+    explicit HelpPages(Screen& screen) : s(screen) {}
+    bool reach() {
+        s.tick(101);
+        if (!s.tap("btns.eng_btn")) return false;
+        s.tick(10);
+        auto centre = [&](const char* path) {
+            rt::DisplayObject* o = s.root->childByPath(path);
+            return o ? o->boundsOnStage().centre() : rt::Point{-1, -1};
+        };
+        forward = centre("bac");
+        back = centre("nex");
+        return forward.x >= 0 && back.x >= 0;
+    }
+    void turn(int at) {
+        const rt::Point p = at < kPages ? forward : back;
+        s.input(rt::InputEvent::Down, p.x, p.y);
+        s.input(rt::InputEvent::Up, p.x, p.y);
+    }
+};
 
 // The help pages turned forward and back, one tap a tick, settled between: each turn changes a spotlight,
 // an arrow and a sentence on a dimmed picture of the whole stage.
 void BM_HelpPageTurn(benchmark::State& state) {
     Screen s(static_cast<double>(state.range(0)));
-    s.tick(101);
-    if (!s.tap("btns.eng_btn")) return state.SkipWithError("the help pages were not reached");
-    s.tick(10);
-    auto centre = [&](const char* path) {
-        rt::DisplayObject* o = s.root->childByPath(path);
-        return o ? o->boundsOnStage().centre() : rt::Point{-1, -1};
-    };
-    const rt::Point forward = centre("bac"), back = centre("nex");
-    constexpr int kPages = 4;
-    auto turn = [&](int at) {
-        const rt::Point p = at < kPages ? forward : back;
-        s.input(rt::InputEvent::Down, p.x, p.y);
-        s.input(rt::InputEvent::Up, p.x, p.y);
-    };
+    HelpPages help(s);
+    if (!help.reach()) return state.SkipWithError("the help pages were not reached");
+    constexpr int kRound = 2 * HelpPages::kPages;
+    auto turn = [&](int at) { help.turn(at); };
     // One round first, untimed, counting the pixels each turn changes in the frame: what it must draw at the
     // least.
-    const double changed = changedPixelsPerTick(s, 2 * kPages, turn);
+    double changed = 0;
+    for (const auto& runs : changedRuns(s, kRound, turn))
+        for (const rt::PixelRect& r : runs) changed += r.area();
+    changed /= kRound;
     const double composed = composedPixels(s.renderer.stats());
     const size_t layouts = rt::textCacheStats().layouts;
     int turns = 0;
-    measure(state, s, "help", 2 * kPages, [&](int at) {
+    measure(state, s, "help", kRound, [&](int at) {
         turn(at);
         ++turns;
     });
@@ -223,12 +265,77 @@ void BM_HelpPageTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_HelpPageTurn)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
+// What a turn pays before it draws anything: a tick of a help page where nothing changes.
+void BM_HelpPageStill(benchmark::State& state) {
+    Screen s(static_cast<double>(state.range(0)));
+    HelpPages help(s);
+    if (!help.reach()) return state.SkipWithError("the help pages were not reached");
+    measure(state, s, "help_still", 2, [](int) {});
+}
+BENCHMARK(BM_HelpPageStill)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// Why a turn's damage is a few rectangles: the page each turn leads to drawn, through the same rasters,
+// only where the turn changed a pixel, clipped to those pixels exactly (a rectangle for each run of them
+// along a row). Timed is the drawing alone, every layer from the stage up, against a turn's tick and render
+// together in BM_HelpPageTurn.
+void BM_HelpPageExactDraw(benchmark::State& state) {
+    const double scale = static_cast<double>(state.range(0));
+    Screen s(scale);
+    HelpPages help(s);
+    if (!help.reach()) return state.SkipWithError("the help pages were not reached");
+    constexpr int kRound = 2 * HelpPages::kPages;
+    auto turn = [&](int at) { help.turn(at); };
+    // The turns come back to the first page, so each round's turns change the pixels of the first.
+    const std::vector<std::vector<rt::PixelRect>> changed = changedRuns(s, kRound, turn);
+    cairo_surface_t* into = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.renderer.pixelWidth(), s.renderer.pixelHeight());
+    bench::FrameRatio ratio(static_cast<size_t>(kW) * kH * 4);
+    double runs = 0, pixels = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const std::vector<rt::PixelRect>& exact = changed[static_cast<size_t>(i % kRound)];
+        turn(i % kRound);
+        s.tick();
+        // Cleared untimed, so that the shot shows the pixels of one turn.
+        cairo_t* clear = cairo_create(into);
+        cairo_set_operator(clear, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(clear);
+        cairo_destroy(clear);
+        ratio.frame([&] {
+            rt::PixelRect box;
+            cairo_t* cr = cairo_create(into);
+            for (const rt::PixelRect& r : exact) {
+                cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+                box = box.united(r);
+                pixels += r.area();
+            }
+            cairo_clip(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            cairo_scale(cr, scale, scale);
+            rt::RenderContext rc{cr, scale, &box, 0, &s.renderer.rasters(), exact};
+            s.loop.stage().renderContent(rc);
+            cairo_destroy(cr);
+        });
+        runs += static_cast<double>(exact.size());
+        if (++i == kRound / 2) {
+            cairo_surface_flush(into);
+            s.shot("help_exact", scale, into);
+        }
+    }
+    cairo_surface_destroy(into);
+    ratio.report(state);
+    state.counters["rects_per_tick"] = runs / std::max(1, i);
+    state.counters["composed_px_per_tick"] = pixels / std::max(1, i);
+}
+BENCHMARK(BM_HelpPageExactDraw)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
 // The reference for a turn: the whole frame of a help page (the third, amid those the turns go through)
 // drawn afresh each tick.
 void BM_HelpPageRedraw(benchmark::State& state) {
     Screen s(static_cast<double>(state.range(0)));
-    s.tick(101);
-    if (!s.tap("btns.eng_btn") || !s.tap("bac") || !s.tap("bac")) return state.SkipWithError("the help pages were not reached");
+    HelpPages help(s);
+    if (!help.reach() || !s.tap("bac") || !s.tap("bac")) return state.SkipWithError("the help pages were not reached");
     s.tick(10);
     measure(state, s, "help_redraw", 2, [&](int) { s.renderer.invalidate(); });
     state.counters["frame_px"] = static_cast<double>(s.renderer.pixelWidth()) * s.renderer.pixelHeight();
