@@ -306,7 +306,6 @@ void BM_HelpPageExactDraw(benchmark::State& state) {
             for (const rt::PixelRect& r : exact) {
                 cairo_rectangle(cr, r.x, r.y, r.w, r.h);
                 box = box.united(r);
-                pixels += r.area();
             }
             cairo_clip(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
@@ -318,6 +317,7 @@ void BM_HelpPageExactDraw(benchmark::State& state) {
             cairo_destroy(cr);
         });
         runs += static_cast<double>(exact.size());
+        for (const rt::PixelRect& r : exact) pixels += r.area();
         if (++i == kRound / 2) {
             cairo_surface_flush(into);
             s.shot("help_exact", scale, into);
